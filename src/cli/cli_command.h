@@ -1,0 +1,28 @@
+#pragma once
+// The subcommands of ledsign-cli. Each takes its own arguments (after the command name),
+// prints to standard output / standard error and returns the process exit status.
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace ledsign::cli {
+
+struct CliCommand {
+    const char* name;
+    const char* usage;    // arguments, for the help text
+    const char* summary;  // one line
+    int (*run)(const QStringList& args);
+};
+
+// Every subcommand, in the order the help text lists them.
+const QList<CliCommand>& Commands();
+
+QTextStream& Out();
+QTextStream& Err();
+// Prints "ledsign-cli: message" on standard error and returns 1.
+int Fail(const QString& message);
+
+// Subcommands.
+int RunInfo(const QStringList& args);
+
+}  // namespace ledsign::cli

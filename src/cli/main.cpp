@@ -1,0 +1,42 @@
+// ledsign-cli: the editor's core without a window, for scripts and support staff.
+#include <QGuiApplication>
+
+#include "cli_command.h"
+
+using ledsign::cli::Commands;
+using ledsign::cli::Err;
+using ledsign::cli::Out;
+
+namespace {
+
+void PrintHelp(QTextStream& stream) {
+    stream << "usage: ledsign-cli COMMAND [ARGS]\n\ncommands:\n";
+    for (const auto& c : Commands()) {
+        stream << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+    }
+    stream.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Fonts and images need a GUI application, but never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.front() == QStringLiteral("--help") ||
+        args.front() == QStringLiteral("-h") || args.front() == QStringLiteral("help")) {
+        PrintHelp(args.isEmpty() ? Err() : Out());
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& c : Commands()) {
+        if (name == QLatin1String(c.name))
+            return c.run(args);
+    }
+    Err() << "ledsign-cli: unknown command \"" << name << "\"\n\n";
+    PrintHelp(Err());
+    return 2;
+}

@@ -1,0 +1,25 @@
+#include "area.h"
+
+namespace ledsign {
+
+void CUnit::Draw(Surface&) {}
+int CUnit::PlayStep(Surface&) {
+    return 1;
+}
+void CUnit::ResetPlay() {}
+int CUnit::BuildCardData(ByteVector&, ByteVector&) {
+    return 0;
+}
+void CUnit::SaveXml(pugi::xml_node&) const {}
+bool CUnit::LoadXml(const pugi::xml_node&) {
+    return true;
+}
+
+void CUnit::SetRect(const AreaRect& r) {
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+}
+
+}  // namespace ledsign

@@ -1,0 +1,49 @@
+#pragma once
+// A classic INI file ("[SECTION]" then "key=value" lines), read and written the way the
+// Windows private-profile functions treat it: section and key names ignore case, values are
+// trimmed, and writing a key keeps every other line as it was.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ledsign {
+
+class IniFile {
+  public:
+    // Reads path if it exists; a missing or unreadable file behaves as an empty one.
+    explicit IniFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QString String(const QString& section, const QString& key, const QString& fallback) const;
+    // The value's leading decimal digits (no digits: 0); fallback when the key is missing.
+    int Int(const QString& section, const QString& key, int fallback) const;
+    // Every key=value pair of a section, in file order.
+    QList<std::pair<QString, QString>> Section(const QString& section) const;
+
+    // Sets a key in memory (adding the section and key when missing).
+    void SetValue(const QString& section, const QString& key, const QString& value);
+    // Writes the file atomically, creating it when missing. False when it cannot be written.
+    bool Save() const;
+
+    // Parses INI text (for tests and the fuzzer).
+    void ParseText(const QString& text);
+    QString ToText() const;
+
+  private:
+    // Index of the section header line, or -1.
+    int FindSection(const QString& section) const;
+    // Index of the key's line inside the section starting at sectionLine, or -1.
+    int FindKey(int sectionLine, const QString& key) const;
+
+    QString path_;
+    QStringList lines_;
+};
+
+// Decodes a settings file: UTF-8 when it is valid UTF-8, else the ANSI code page (GBK) that
+// older files were written in.
+QString DecodeSettingsText(const QByteArray& bytes);
+
+}  // namespace ledsign

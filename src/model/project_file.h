@@ -1,0 +1,50 @@
+#pragma once
+// The project file (".pro"): XML, UTF-8 without byte-order mark or declaration, root
+// "LEDProject" → "Screen" → "Program" → "Unit".
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "project_model.h"
+
+namespace ledsign {
+
+// Files larger than this are refused unread: a real project is a few hundred kilobytes.
+inline constexpr qint64 kMaxProjectFileBytes = 32 * 1024 * 1024;
+// Screen sizes beyond this cannot come from any card model and are refused as damage.
+inline constexpr int kMaxScreenDots = 4096;
+
+enum class LoadStatus {
+    kOk,
+    kUnreadable,      // the file cannot be opened or read
+    kTooLarge,        // larger than kMaxProjectFileBytes
+    kNotWellFormed,   // not XML
+    kDamaged,         // XML, but not a project this system accepts
+    kTimeOutOfRange,  // an on/off time whose hour or minute cannot be a time of day
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::kOk;
+    std::string detail;  // where and why, for logs and the CLI (English)
+
+    explicit operator bool() const { return status == LoadStatus::kOk; }
+};
+
+// Writes the whole project to path atomically (temporary file, then rename): an interrupted
+// or failed save leaves any previous file intact. Returns whether the file was written.
+bool SaveProject(const ProjectModel& project, const QString& path);
+// The document SaveProject writes, as UTF-8 text.
+std::string ProjectToXml(const ProjectModel& project);
+
+// Reads a project file. On success the project's programs, numbering and stored screen
+// fields are replaced by the file's (its card model, port, baud rate and data inversion are
+// kept and used for placement); on any failure the project is left exactly as it was.
+LoadResult LoadProject(const QString& path, ProjectModel& project);
+// The same from a document already in memory.
+LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project);
+
+// Replaces empty names by the defaults so that every saved file can be read again.
+QString SavedScreenName(const ScreenParams& screen);
+
+}  // namespace ledsign

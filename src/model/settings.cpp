@@ -1,0 +1,87 @@
+#include "settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace ledsign {
+
+QString ProjectFolderIn(const QString& documentsDir) {
+    const QString base = documentsDir.isEmpty() ? QDir::currentPath() : documentsDir;
+    const QString folder = QDir(base).filePath(kProjectFolderName);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString DefaultProjectFolder() {
+    return ProjectFolderIn(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+Settings::Settings(const QString& projectFolder) : folder_(projectFolder) {}
+
+QString Settings::FilePath() const {
+    return QDir(folder_).filePath(kSettingsFileName);
+}
+
+void Settings::ReadScreenSettings(ScreenParams& screen) const {
+    const IniFile ini(FilePath());
+    screen.Width = ini.Int(kScreenSection, QStringLiteral("width"), 128);
+    screen.Height = ini.Int(kScreenSection, QStringLiteral("height"), 64);
+    screen.ScanMode = ini.Int(kScreenSection, QStringLiteral("scanMode"), 49);
+    screen.OE = ini.Int(kScreenSection, QStringLiteral("OE"), 1);
+    screen.DataReversed = ini.Int(kScreenSection, QStringLiteral("DataReversed"), 0);
+}
+
+bool Settings::WriteScreenSettings(const ScreenParams& screen) const {
+    IniFile ini(FilePath());
+    ini.SetValue(kScreenSection, QStringLiteral("scanMode"), QString::number(screen.ScanMode));
+    ini.SetValue(kScreenSection, QStringLiteral("OE"), QString::number(screen.OE));
+    ini.SetValue(kScreenSection, QStringLiteral("DataReversed"),
+                 QString::number(screen.DataReversed));
+    ini.SetValue(kScreenSection, QStringLiteral("width"), QString::number(screen.Width));
+    ini.SetValue(kScreenSection, QStringLiteral("height"), QString::number(screen.Height));
+    return ini.Save();
+}
+
+QString Settings::ReadLastProject() const {
+    return IniFile(FilePath()).String(kScreenSection, QStringLiteral("profile"), QString());
+}
+
+bool Settings::WriteLastProject(const QString& path) const {
+    IniFile ini(FilePath());
+    ini.SetValue(kScreenSection, QStringLiteral("profile"), path);
+    return ini.Save();
+}
+
+QList<std::pair<int, QString>> Settings::PortOverrides() const {
+    QList<std::pair<int, QString>> ports;
+    for (const auto& [key, value] : IniFile(FilePath()).Section(kPortsSection)) {
+        if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive) || value.isEmpty())
+            continue;
+        bool ok = false;
+        const int number = key.mid(3).toInt(&ok);
+        if (ok && number >= 1 && number <= 1024)
+            ports.append({number, value});
+    }
+    return ports;
+}
+
+QString AutomaticProjectName(const QDateTime& localTime) {
+    return localTime.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss"));
+}
+
+QString WithProjectExtension(const QString& path) {
+    return path.contains(QStringLiteral(".pro")) ? path : path + QStringLiteral(".pro");
+}
+
+QString ResolveSavePath(const Settings& settings, const QDateTime& now) {
+    const QString last = settings.ReadLastProject();
+    if (!last.isEmpty() && QFileInfo(last).isFile())
+        return last;
+    const QString path =
+        QDir(settings.folder()).filePath(AutomaticProjectName(now) + QStringLiteral(".pro"));
+    settings.WriteLastProject(path);
+    return path;
+}
+
+}  // namespace ledsign

@@ -1,0 +1,55 @@
+#pragma once
+// The project folder "LEDProject" and its settings file "LED.ini", plus the path rules of the
+// Save and Save As commands.
+
+#include <QDateTime>
+#include <QString>
+
+#include "ini_file.h"
+#include "screen_params.h"
+
+namespace ledsign {
+
+inline const QString kProjectFolderName = QStringLiteral("LEDProject");
+inline const QString kSettingsFileName = QStringLiteral("LED.ini");
+inline const QString kScreenSection = QStringLiteral("SCREEN");
+inline const QString kPortsSection = QStringLiteral("PORTS");
+
+// "LEDProject" inside documentsDir, or inside the current directory when documentsDir is
+// empty. Created when missing (a failure is ignored: later reads fall back to defaults).
+QString ProjectFolderIn(const QString& documentsDir);
+// The project folder of the current user.
+QString DefaultProjectFolder();
+
+// The screen keys and the last project's path in "LED.ini". Nothing is cached between calls
+// except where a caller keeps the object.
+class Settings {
+  public:
+    explicit Settings(const QString& projectFolder);
+
+    const QString& folder() const { return folder_; }
+    QString FilePath() const;
+
+    // width, height, scanMode, OE, DataReversed into screen (defaults 128, 64, 49, 1, 0).
+    void ReadScreenSettings(ScreenParams& screen) const;
+    // scanMode, OE, DataReversed, width, height from screen. False when the file cannot be written.
+    bool WriteScreenSettings(const ScreenParams& screen) const;
+    // "profile": the last project's full path, possibly empty.
+    QString ReadLastProject() const;
+    bool WriteLastProject(const QString& path) const;
+    // The "PORTS" section: COM number → device path overrides ("COM5=/dev/ttyUSB0").
+    QList<std::pair<int, QString>> PortOverrides() const;
+
+  private:
+    QString folder_;
+};
+
+// "%Y-%m-%d-%H-%M-%S" of the given local time, without extension.
+QString AutomaticProjectName(const QDateTime& localTime);
+// Save As: ".pro" is appended unless the path already contains ".pro" anywhere.
+QString WithProjectExtension(const QString& path);
+// Save of a project that has a file of its own: the path in "profile" when that file still
+// exists; otherwise a new date-and-time name in the project folder, which becomes "profile".
+QString ResolveSavePath(const Settings& settings, const QDateTime& now);
+
+}  // namespace ledsign

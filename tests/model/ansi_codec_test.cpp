@@ -1,0 +1,40 @@
+#include "model/ansi_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace ledsign {
+namespace {
+
+TEST(AnsiCodecTest, ChineseTextBecomesGbkBytesAndBack) {
+    const QString text = QStringLiteral("{\\rtf1 欢迎光临 ABC}");
+    const std::string bytes = ToAnsi(text);
+    // 欢 is B B B6 in GBK; the ASCII stays as it is.
+    EXPECT_EQ(bytes.substr(0, 7), "{\\rtf1 ");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[7]), 0xBB);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]), 0xB6);
+    EXPECT_EQ(bytes.size(), 7u + 8u + 5u);
+    EXPECT_EQ(FromAnsi(bytes), text);
+}
+
+TEST(AnsiCodecTest, CharacterOutsideGbkBecomesQuestionMark) {
+    EXPECT_EQ(ToAnsi(QStringLiteral("a😀b")), "a?b");
+}
+
+TEST(AnsiCodecTest, InvalidAndTruncatedBytesBecomeReplacementCharacters) {
+    // 0x80 alone is the euro sign in code page 936; 0xFF is never valid; a lead byte at the
+    // end has no trail byte.
+    const QString decoded =
+        FromAnsi(std::string("A\xFF"
+                             "B\xB6",
+                             4));
+    EXPECT_EQ(decoded, QStringLiteral("A\uFFFDB\uFFFD"));
+    EXPECT_EQ(FromAnsi(std::string("\x80", 1)), QStringLiteral("\u20AC"));
+}
+
+TEST(AnsiCodecTest, EmptyTextStaysEmpty) {
+    EXPECT_EQ(ToAnsi(QString()), "");
+    EXPECT_TRUE(FromAnsi("").isEmpty());
+}
+
+}  // namespace
+}  // namespace ledsign
