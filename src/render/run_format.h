@@ -1,0 +1,20 @@
+#pragma once
+// RunFormat: the formatting of one run of rich text.
+
+#include <cstdint>
+#include <string>
+
+namespace ledsign {
+
+struct RunFormat {
+    uint8_t bold = 0;
+    uint8_t underline = 0;
+    uint8_t italic = 0;
+    uint8_t strikeout = 0;
+    int32_t points = 0;  // font size in whole points; 0 = not given
+    std::string face;    // face name in code page 936 (GBK); empty = not given, at most 511 bytes
+
+    friend bool operator==(const RunFormat&, const RunFormat&) = default;
+};
+
+}  // namespace ledsign
