@@ -9,6 +9,12 @@ using ledsign::cli::Out;
 
 namespace {
 
+// Headless Qt warns that it had to pick a runtime directory; that is noise on a terminal.
+void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    Err() << qFormatLogMessage(type, context, message) << Qt::endl;
+}
+
 void PrintHelp(QTextStream& stream) {
     stream << "usage: ledsign-cli COMMAND [ARGS]\n\ncommands:\n";
     for (const auto& c : Commands()) {
@@ -23,6 +29,7 @@ int main(int argc, char** argv) {
     // Fonts and images need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
