@@ -1,0 +1,36 @@
+#pragma once
+// ListSerialPorts: the serial devices present on this machine, each with the COM number the
+// PortMap reaches it by. Listed: UARTs with a driver and real hardware behind them
+// (/dev/ttyS*), USB serial adapters (/dev/ttyUSB*), USB modems and CDC-ACM devices
+// (/dev/ttyACM*), and every existing device the "PORTS" overrides name. A device without a COM
+// number is left out. Thread: any.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "link/port_map.h"
+
+namespace ledsign {
+
+struct SerialPortEntry {
+    int port = 0;        // COM number
+    std::string device;  // "/dev/ttyUSB0"
+    std::string text;    // "COM33 (/dev/ttyUSB0)"
+};
+
+// Where the device nodes and the kernel's device tree are; tests point these at a fake tree.
+// Paths in the PortMap and in the results stay the real ones ("/dev/..."); only the look-ups
+// are redirected.
+struct DeviceRoots {
+    std::filesystem::path dev = "/dev";
+    std::filesystem::path sys = "/sys";
+};
+
+// In ascending COM order, one entry per device; empty when nothing is found.
+std::vector<SerialPortEntry> ListSerialPorts(const PortMap& ports, const DeviceRoots& roots = {});
+
+// "COM33 (/dev/ttyUSB0)".
+std::string SerialPortText(int port, const std::string& device);
+
+}  // namespace ledsign

@@ -1,0 +1,14 @@
+#include "link/serial_port_opener.h"
+
+#include "link/cn_comm.h"
+
+namespace ledsign {
+
+std::unique_ptr<ByteStream> SerialPortOpener::Open(int port, int baud) {
+    auto comm = std::make_unique<CnComm>(0, ports_);
+    if (!comm->Open(port, baud))
+        return nullptr;
+    return comm;
+}
+
+}  // namespace ledsign
