@@ -1,0 +1,75 @@
+#pragma once
+// Puts a CardSimulator on a pseudo-terminal: the PC side opens the terminal's device path like
+// a serial port, the host reads what the PC sends from the master side, feeds the card and
+// writes its replies back. Standard C++ and POSIX.
+//
+// The host keeps the terminal's own side open as well, so the PC may open and close the
+// device as often as it likes without the line hanging up. The hang-up fault closes both
+// sides; the host then opens a fresh terminal (a new device path) when asked to.
+//
+// Start() serves on a thread of its own; the callbacks run on that thread with the card
+// locked. Inspect() and WaitUntil() may be called from any thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "cardsim/card_simulator.h"
+
+namespace ledsign::cardsim {
+
+class CardSimHost {
+  public:
+    explicit CardSimHost(CardOptions options = {});
+    ~CardSimHost();
+    CardSimHost(const CardSimHost&) = delete;
+    CardSimHost& operator=(const CardSimHost&) = delete;
+
+    // Opens a pseudo-terminal in raw mode. False with the reason in `error`.
+    bool Open(std::string* error = nullptr);
+    // The device the PC opens, e.g. /dev/pts/3; empty before Open() and after a hang-up.
+    std::string devicePath() const;
+
+    // Serving on a thread of the host's own, until Stop() or the destructor.
+    void Start();
+    void Stop();
+
+    // Called for every chunk that passes: fromPc true for what the PC sent.
+    std::function<void(bool fromPc, std::span<const uint8_t> bytes)> onTraffic;
+    // Called for every event of the card.
+    std::function<void(const CardEvent& event, const CardSimulator& card)> onEvent;
+    // After a hang-up: true opens a new terminal (and reports its path here); without it the
+    // host stops serving.
+    std::function<void(const std::string& newDevicePath)> onReopened;
+    bool reopenAfterHangUp = false;
+
+    // Runs f on the card under the host's lock and returns its result.
+    template <typename F>
+    auto Inspect(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(card_);
+    }
+    // Waits until done(card) holds or the timeout passes; true when it holds.
+    bool WaitUntil(const std::function<bool(const CardSimulator&)>& done,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  private:
+    void Serve();
+    bool ServeChunk();
+    void CloseTerminal();
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    CardSimulator card_;
+    int master_ = -1;
+    int slave_ = -1;  // held open so that the PC closing its side is not a hang-up
+    std::string devicePath_;
+    int wake_[2] = {-1, -1};  // Stop() writes here to end the poll
+    std::thread thread_;
+};
+
+}  // namespace ledsign::cardsim
