@@ -201,8 +201,8 @@ size_t CnComm::ReadTimed(uint8_t* buffer, size_t count, uint32_t firstByteMs, ui
         }
         if (n < 0 && errno == EINTR)
             continue;
-        // End of file or an error other than "nothing yet": the line is gone.
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        // With VMIN and VTIME 0 the driver reports "nothing yet" as 0; a hang-up shows in poll.
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             break;
         const Clock::time_point deadline = std::min(
             got == 0 ? start + milliseconds(firstByteMs) : lastByte + milliseconds(intervalMs),
