@@ -136,6 +136,11 @@ void Surface::SelectFont(const FontRequest& request) {
     metrics_.emplace(font_);
 }
 
+void Surface::RestoreFont(const QFont& font) {
+    font_ = font;
+    metrics_.emplace(font_);
+}
+
 int Surface::CellHeight() const {
     return metrics_->height();
 }

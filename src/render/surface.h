@@ -68,6 +68,8 @@ class Surface {
     // Selects a font; SelectRunFont for a rich-text run (points → dots at 96 dpi).
     void SelectFont(const FontRequest& request);
     void SelectRunFont(const RunFormat& format) { SelectFont(RunFont(format)); }
+    // Selects a font taken earlier from font(), e.g. the one a layout found and puts back.
+    void RestoreFont(const QFont& font);
     const QFont& font() const { return font_; }
     // The selected font's full cell height (ascent + descent) in dots: the line height.
     int CellHeight() const;

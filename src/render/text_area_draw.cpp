@@ -1,23 +1,105 @@
-// Drawing half of CText (placeholder: base behaviour until the rendering layer lands).
+// Drawing half of CText: pages for the preview, the screen view and the card.
 #include "model/text_area.h"
+#include "render/page_bits.h"
+#include "render/rich_text_reader.h"
+#include "render/screen_entry.h"
 #include "render/surface.h"
+#include "render/text_layout.h"
 
 namespace ledsign {
 
-void CText::Draw(Surface&) {}
-int CText::PlayStep(Surface&) {
-    return 1;
+namespace {
+
+// Draws one page (the others are only laid out) at an origin and stops once it is complete.
+class OnePageSink : public PageSink {
+  public:
+    OnePageSink(Surface& surface, int page, QPoint origin)
+        : surface_(surface), page_(page), origin_(origin) {}
+
+    void Draw(int page, int x, int y, const QString& text) override {
+        if (page == page_)
+            surface_.DrawText(origin_.x() + x, origin_.y() + y, text);
+    }
+    bool PageComplete(int page) override { return page >= page_; }
+
+  private:
+    Surface& surface_;
+    int page_;
+    QPoint origin_;
+};
+
+// Draws every page in one pass into a W × H surface and packs each page as it completes, so
+// card data costs one layout however many pages there are.
+class CardPagesSink : public PageSink {
+  public:
+    CardPagesSink(Surface& surface, const CText& area, ByteVector& dots, ByteVector& entries)
+        : surface_(surface), area_(area), dots_(dots), entries_(entries) {}
+
+    void Draw(int, int x, int y, const QString& text) override { surface_.DrawText(x, y, text); }
+    bool PageComplete(int) override {
+        surface_.Flush();
+        AppendPageBits(surface_.image(), area_.Width(), area_.Height(), dots_);
+        AppendScreenEntry(entries_, area_.EnterMode, area_.EnterSpeed, area_.StillTime);
+        surface_.FillBlack();
+        ++pages_;
+        return false;
+    }
+    int pages() const { return pages_; }
+
+  private:
+    Surface& surface_;
+    const CText& area_;
+    ByteVector& dots_;
+    ByteVector& entries_;
+    int pages_ = 0;
+};
+
+// Lays the area's text out from its start; the result as RenderPage returns it.
+int LayOut(CText& area, Surface& surface, PageSink& sink) {
+    RichTextReader reader(area.richText);
+    if (!reader.IsRichText()) {
+        area.pageIndex = 0;
+        return -1;
+    }
+    LayoutCursor cursor;
+    const LayoutArea size{area.Width(), area.Height()};
+    const int result = area.type == kAreaMultiLine
+                           ? LayoutMultiLine(reader, surface, size, sink, cursor)
+                           : LayoutSingleLine(reader, surface, size, sink, cursor);
+    area.penX = cursor.penX;
+    area.penY = cursor.penY;
+    area.lineHeight = cursor.lineHeight;
+    if (result < 0)
+        area.pageIndex = 0;
+    return result;
 }
-void CText::ResetPlay() {
-    bitmapsStale = true;
-    pageIndex = 0;
-    holdTicks = 0;
+
+}  // namespace
+
+int CText::RenderPage(Surface& surface, int n) {
+    OnePageSink sink(surface, n, QPoint(0, 0));
+    return LayOut(*this, surface, sink);
 }
-int CText::BuildCardData(ByteVector&, ByteVector&) {
-    return 0;
+
+void CText::Draw(Surface& surface) {
+    OnePageSink sink(surface, 0, QPoint(left, top));
+    LayOut(*this, surface, sink);
 }
-int CText::RenderPage(Surface&, int) {
-    return -1;
+
+int CText::BuildCardData(ByteVector& dots, ByteVector& entries) {
+    if (Width() <= 0 || Height() <= 0)
+        return 0;
+    QImage page(Width(), Height(), QImage::Format_RGB32);
+    if (page.isNull())
+        return 0;
+    Surface surface(page);
+    surface.FillBlack();
+    CardPagesSink sink(surface, *this, dots, entries);
+    // Pages completed before a run too tall for the area still count, as they would when
+    // fetched one at a time; the page in progress then does not.
+    if (LayOut(*this, surface, sink) >= 0)
+        sink.PageComplete(sink.pages());
+    return sink.pages();
 }
 
 }  // namespace ledsign

@@ -1,0 +1,322 @@
+#include "render/rich_text_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+namespace ledsign {
+
+namespace {
+
+constexpr size_t kMaxWordLetters = 63;
+constexpr size_t kMaxParameterDigits = 63;
+constexpr size_t kMaxTableFaceBytes = 63;
+constexpr size_t kMaxFormatFaceBytes = 511;
+constexpr char kLineFeed = '\n';
+
+// Table searches ignore a match this close to the start: it cannot follow "{\rtf".
+constexpr size_t kEarliestTable = 3;
+
+bool IsAsciiLetter(uint8_t b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+bool IsDigit(uint8_t b) {
+    return b >= '0' && b <= '9';
+}
+
+int HexValue(uint8_t b) {
+    if (b >= '0' && b <= '9')
+        return b - '0';
+    if (b >= 'a' && b <= 'f')
+        return b - 'a' + 10;
+    if (b >= 'A' && b <= 'F')
+        return b - 'A' + 10;
+    return -1;
+}
+
+// The byte of a \'xx escape whose apostrophe is at `apostrophe`, or -1 when the two digits are
+// missing or not hexadecimal.
+int HexEscapeByte(std::string_view text, size_t apostrophe) {
+    if (apostrophe + 2 >= text.size())
+        return -1;
+    const int high = HexValue(static_cast<uint8_t>(text[apostrophe + 1]));
+    const int low = HexValue(static_cast<uint8_t>(text[apostrophe + 2]));
+    if (high < 0 || low < 0)
+        return -1;
+    return high * 16 + low;
+}
+
+// A switch word: off with parameter 0, on with any other parameter or none.
+uint8_t SwitchValue(bool hasParameter, int32_t parameter) {
+    return (!hasParameter || parameter != 0) ? 1 : 0;
+}
+
+}  // namespace
+
+void RichTextReader::SetSourceText(std::string text) {
+    text_ = std::move(text);
+    ResetScan();
+    fontTable_.clear();
+}
+
+bool RichTextReader::IsRichText() const {
+    return text_.size() >= 10 && text_.compare(0, 5, "{\\rtf") == 0;
+}
+
+void RichTextReader::ResetScan() {
+    position_ = 0;
+    pending_ = kReset;
+    markPosition_ = 0;
+    word_.clear();
+    format_ = RunFormat{};
+    collected_.clear();
+}
+
+void RichTextReader::PrepareScan() {
+    ResetScan();
+    ReadFontTable();
+    ReadColourTable();
+    pending_ = kNothingCollected;
+}
+
+void RichTextReader::RewindScan() {
+    ResetScan();
+}
+
+RichTextReader::WordResult RichTextReader::ReadControlWord() {
+    if (AtEnd())
+        return kEnd;
+    if (!IsAsciiLetter(Byte()))
+        return kSymbol;
+    word_.clear();
+    while (!AtEnd() && IsAsciiLetter(Byte())) {
+        if (word_.size() < kMaxWordLetters)
+            word_.push_back(static_cast<char>(Byte()));
+        ++position_;
+    }
+    if (!AtEnd() && Byte() == '-')
+        ++position_;
+    WordResult result = kWord;
+    if (!AtEnd() && IsDigit(Byte())) {
+        // Saturates rather than overflowing: the value only ever sets a size or a font number.
+        int64_t value = 0;
+        size_t digits = 0;
+        while (!AtEnd() && IsDigit(Byte())) {
+            if (digits++ < kMaxParameterDigits) {
+                value = std::min<int64_t>(value * 10 + (Byte() - '0'),
+                                          std::numeric_limits<int32_t>::max());
+            }
+            ++position_;
+        }
+        parameter_ = static_cast<int32_t>(value);
+        result = kWordWithParameter;
+    }
+    if (!AtEnd() && Byte() == ' ')
+        ++position_;
+    return result;
+}
+
+void RichTextReader::ReadFontTable() {
+    static constexpr std::string_view kFontTable = "\\fonttbl";
+    const size_t at = text_.find(kFontTable);
+    if (at == std::string::npos || at < kEarliestTable)
+        return;
+    position_ = at + kFontTable.size();
+    while (!AtEnd() && Byte() == '{')
+        ReadFontEntry();
+}
+
+// One "{\fN\family\fcharsetM name;}" entry. A malformed entry leaves the position where the
+// entry went wrong, which ends the table.
+void RichTextReader::ReadFontEntry() {
+    ++position_;  // '{'
+    if (!AtEnd() && Byte() == '\\')
+        ++position_;
+    if (ReadControlWord() != kWordWithParameter)
+        return;
+    const int32_t number = parameter_;
+    if (!AtEnd())
+        ++position_;  // the backslash of the family word
+    if (ReadControlWord() < kWord)
+        return;
+    FontTableEntry entry{word_, {}};
+    // Pass over the remaining words (the character set) up to the name.
+    while (!AtEnd() && Byte() != ' ' && Byte() != '}')
+        ++position_;
+    if (!AtEnd())
+        ++position_;
+    if (!AtEnd() && Byte() != '}') {
+        while (!AtEnd() && Byte() != ';' && Byte() != '}') {
+            int byte = Byte();
+            size_t length = 1;
+            if (byte == '\\' && position_ + 1 < text_.size() && text_[position_ + 1] == '\'') {
+                const int escaped = HexEscapeByte(text_, position_ + 1);
+                if (escaped >= 0) {
+                    byte = escaped;
+                    length = 4;
+                }
+            }
+            if (entry.face.size() < kMaxTableFaceBytes)
+                entry.face.push_back(static_cast<char>(byte));
+            position_ += length;
+        }
+    }
+    fontTable_.try_emplace(number, std::move(entry));
+    if (!AtEnd() && Byte() == ';')
+        ++position_;
+    if (!AtEnd() && Byte() == '}')
+        ++position_;
+}
+
+void RichTextReader::ReadColourTable() {
+    static constexpr std::string_view kColourTable = "\\colortbl";
+    const size_t at = text_.find(kColourTable);
+    if (at == std::string::npos || at < kEarliestTable)
+        return;
+    position_ = at + kColourTable.size();
+    if (!AtEnd() && Byte() == ' ')
+        ++position_;
+    if (!AtEnd() && Byte() == ';')
+        ++position_;
+    // "\redR\greenG\blueB;" per colour; the values are not kept (all text is drawn red).
+    while (!AtEnd() && Byte() == '\\') {
+        ++position_;
+        if (ReadControlWord() != kWordWithParameter)
+            return;
+        for (int component = 0; component < 2; ++component) {
+            if (!AtEnd())
+                ++position_;
+            if (ReadControlWord() < kWord)
+                return;
+        }
+        if (!AtEnd() && Byte() == ';')
+            ++position_;
+    }
+}
+
+void RichTextReader::SkipRestOfGroup() {
+    int depth = 1;
+    while (!AtEnd()) {
+        const uint8_t b = Byte();
+        const bool escaped = position_ > 0 && text_[position_ - 1] == '\\';
+        if (b == '{' && !escaped) {
+            ++depth;
+        } else if (b == '}' && !escaped) {
+            if (--depth == 0)
+                return;
+        }
+        ++position_;
+    }
+}
+
+void RichTextReader::AddText(const char* bytes) {
+    collected_ += bytes;
+    pending_ = kTextCollected;
+}
+
+void RichTextReader::ApplyWord(bool hasParameter) {
+    const std::string& w = word_;
+    if (w == "b") {
+        format_.bold = SwitchValue(hasParameter, parameter_);
+    } else if (w == "i") {
+        format_.italic = SwitchValue(hasParameter, parameter_);
+    } else if (w == "strike") {
+        format_.strikeout = SwitchValue(hasParameter, parameter_);
+    } else if (w == "ul") {
+        format_.underline = SwitchValue(hasParameter, parameter_);
+    } else if (w == "ulnone") {
+        format_.underline = 0;
+    } else if (w == "fs") {
+        if (hasParameter)
+            format_.points = parameter_ / 2;  // half points
+    } else if (w == "f") {
+        const auto it = hasParameter ? fontTable_.find(parameter_) : fontTable_.end();
+        if (it != fontTable_.end())
+            format_.face = it->second.face.substr(0, kMaxFormatFaceBytes);
+    } else if (w == "pict") {
+        SkipRestOfGroup();
+    } else if (w == "par") {
+        // Travels at the start of the next run; a mark alone does not make a run.
+        collected_.push_back(kLineFeed);
+    } else if (w == "emdash") {
+        AddText("\xA1\xAA");
+    } else if (w == "endash") {
+        AddText("-");
+    } else if (w == "lquote") {
+        AddText("\xA1\xAE");
+    } else if (w == "rquote") {
+        AddText("\xA1\xAF");
+    } else if (w == "ldblquote") {
+        AddText("\xA1\xB0");
+    } else if (w == "rdblquote") {
+        AddText("\xA1\xB1");
+    }
+    // Every other word (rtf, ansi, pard, plain, lang, tab, u, s, …) is ignored.
+}
+
+int RichTextReader::NextRun(RunFormat& format, std::string& text) {
+    collected_.clear();
+    for (;;) {
+        if (AtEnd()) {
+            // Text after the last control word (files not written by the rich edit control).
+            if (pending_ == kTextCollected) {
+                pending_ = kNothingCollected;
+                text = collected_;
+                format = format_;
+                return kRun;
+            }
+            return kScanEnded;
+        }
+        const uint8_t b = Byte();
+        if (b == '\n' || b == '\r' || b == '{' || b == '}') {
+            ++position_;
+            continue;
+        }
+        if (b != '\\') {
+            collected_.push_back(static_cast<char>(b));
+            pending_ = kTextCollected;
+            ++position_;
+            continue;
+        }
+        markPosition_ = position_;
+        ++position_;
+        const WordResult result = ReadControlWord();
+        if (result == kEnd)
+            return kScanEnded;
+        if (result == kSymbol) {
+            const uint8_t symbol = Byte();
+            if (symbol == '*') {
+                SkipRestOfGroup();
+                if (!AtEnd())
+                    ++position_;
+            } else if (symbol == '\'') {
+                const int escaped = HexEscapeByte(text_, position_);
+                if (escaped < 0) {
+                    // Stay on the escape so that every further call ends here too.
+                    position_ = markPosition_;
+                    return kScanEnded;
+                }
+                collected_.push_back(static_cast<char>(escaped));
+                pending_ = kTextCollected;
+                position_ += 3;
+            } else {
+                collected_.push_back(static_cast<char>(symbol));
+                pending_ = kTextCollected;
+                ++position_;
+            }
+            continue;
+        }
+        if (pending_ == kTextCollected) {
+            // The word ends the run; it is read again, and applied, by the next call.
+            position_ = markPosition_;
+            pending_ = kNothingCollected;
+            text = collected_;
+            format = format_;
+            return kRun;
+        }
+        ApplyWord(result == kWordWithParameter);
+    }
+}
+
+}  // namespace ledsign

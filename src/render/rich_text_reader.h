@@ -1,0 +1,90 @@
+#pragma once
+// RichTextReader: turns RTF, as the rich edit control writes it, into runs of uniformly
+// formatted text (TextRun).
+//
+// A small single-pass scanner, not a general RTF parser: it reads the font table, passes over
+// the colour table and walks the body, applying a handful of control words to the current
+// format. There is no group stack: a format change stays in force until another word changes
+// it, whatever braces lie between. Text stays in code page 936 (GBK) bytes; nothing is
+// converted here.
+//
+// Any byte string is safe input: the scanner never reads past the end, always moves forward
+// and holds at most one run's text besides the source. One reader is used by one thread at a
+// time.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "render/run_format.h"
+
+namespace ledsign {
+
+struct TextRun {
+    std::string text;  // never empty; GBK bytes; line feeds only at the start (see NextRun)
+    RunFormat format;
+};
+
+struct FontTableEntry {
+    std::string family;  // family word such as "fnil" or "fswiss", at most 63 letters
+    std::string face;    // face name in GBK, at most 63 bytes
+};
+
+class RichTextReader {
+  public:
+    // What NextRun returns.
+    static constexpr int kRun = 0;         // a run was returned
+    static constexpr int kScanEnded = -2;  // text exhausted, or a malformed \'xx escape
+
+    RichTextReader() = default;
+    explicit RichTextReader(std::string text) { SetSourceText(std::move(text)); }
+
+    // Replaces the text and forgets everything read from the old one (font table included).
+    void SetSourceText(std::string text);
+    const std::string& GetSourceText() const { return text_; }
+
+    // True when the text starts with "{\rtf" and is at least 10 bytes long. Every scan starts
+    // with this test; without it the area counts as having no rich text.
+    bool IsRichText() const;
+
+    // Starts a scan: reads the font table, then passes over the colour table. Font numbers
+    // already known keep their first face until SetSourceText.
+    void PrepareScan();
+    // The next run in document order: kRun with the outputs filled, or kScanEnded. A paragraph
+    // mark's line feed travels at the start of the following run; the line feeds of trailing
+    // paragraph marks are never returned. Text after the last control word is returned as a
+    // final run.
+    int NextRun(RunFormat& format, std::string& text);
+    int NextRun(TextRun& run) { return NextRun(run.format, run.text); }
+    // Ends a scan: back to the start with a cleared format (text and font table stay).
+    void RewindScan();
+
+    const std::map<int32_t, FontTableEntry>& fontTable() const { return fontTable_; }
+
+  private:
+    enum WordResult { kEnd = -2, kSymbol = -1, kWord = 0, kWordWithParameter = 1 };
+    enum Pending { kReset = 0, kNothingCollected = 1, kTextCollected = 2 };
+
+    WordResult ReadControlWord();
+    void ReadFontTable();
+    void ReadColourTable();
+    void ReadFontEntry();
+    void ApplyWord(bool hasParameter);
+    void SkipRestOfGroup();
+    void ResetScan();
+    bool AtEnd() const { return position_ >= text_.size(); }
+    uint8_t Byte() const { return static_cast<uint8_t>(text_[position_]); }
+    void AddText(const char* bytes);
+
+    std::string text_;
+    size_t position_ = 0;
+    Pending pending_ = kReset;
+    size_t markPosition_ = 0;
+    std::string word_;
+    int32_t parameter_ = 0;
+    std::string collected_;
+    RunFormat format_;
+    std::map<int32_t, FontTableEntry> fontTable_;
+};
+
+}  // namespace ledsign

@@ -1,0 +1,159 @@
+#include "render/text_layout.h"
+
+#include <algorithm>
+
+#include "model/ansi_codec.h"
+
+namespace ledsign {
+
+namespace {
+
+constexpr char32_t kLineFeed = U'\n';
+
+// Rewinds the reader and gives the surface its font back on every way out of a layout.
+class LayoutScope {
+  public:
+    LayoutScope(RichTextReader& reader, Surface& surface)
+        : reader_(reader), surface_(surface), font_(surface.font()) {
+        reader_.PrepareScan();
+    }
+    ~LayoutScope() {
+        reader_.RewindScan();
+        surface_.RestoreFont(font_);
+    }
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+
+  private:
+    RichTextReader& reader_;
+    Surface& surface_;
+    QFont font_;
+};
+
+std::u32string RunCharacters(const std::string& text) {
+    return FromAnsi(text).toStdU32String();
+}
+
+QString CharText(char32_t ch) {
+    return QString::fromUcs4(&ch, 1);
+}
+
+}  // namespace
+
+int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
+                     LayoutCursor& cursor) {
+    const LayoutScope scope(reader, surface);
+    const int w = area.width;
+    const int h = area.height;
+    cursor.penX = 0;
+    int page = 0;
+    int lastWidth = 0;
+    TextRun run;
+    while (reader.NextRun(run) == RichTextReader::kRun) {
+        surface.SelectRunFont(run.format);
+        const std::u32string chars = RunCharacters(run.text);
+        size_t i = 0;
+        while (i < chars.size()) {
+            const char32_t ch = chars[i];
+            if (ch == kLineFeed) {  // one endless line: paragraph breaks do not count
+                ++i;
+                continue;
+            }
+            if (cursor.penX > w) {
+                if (sink.PageComplete(page))
+                    return page;
+                // The character that crossed the edge is drawn again, W dots further left,
+                // so the strip continues on the next page without a gap.
+                ++page;
+                cursor.penX -= w + lastWidth;
+                continue;
+            }
+            const QSize size = surface.MeasureChar(ch);
+            cursor.penY = (h - size.height()) / 2;  // each character centred on its own
+            sink.Draw(page, cursor.penX, cursor.penY, CharText(ch));
+            cursor.penX += size.width();
+            lastWidth = size.width();
+            if (cursor.penX <= w)
+                ++i;
+        }
+    }
+    return page;
+}
+
+int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
+                    LayoutCursor& cursor) {
+    const LayoutScope scope(reader, surface);
+    const int w = area.width;
+    const int h = area.height;
+    cursor = LayoutCursor{};
+    int page = 0;
+    TextRun run;
+    while (reader.NextRun(run) == RichTextReader::kRun) {
+        surface.SelectRunFont(run.format);
+        const int th = surface.CellHeight();
+        if (th > h)
+            return -1;
+        cursor.lineHeight = std::max(cursor.lineHeight, th);
+        const std::u32string chars = RunCharacters(run.text);
+        int x = cursor.penX;
+        size_t segmentStart = 0;
+        // Segments sit on the line's bottom as far as its height is known when they are drawn.
+        const auto drawSegment = [&](size_t end) {
+            if (end > segmentStart) {
+                sink.Draw(page, cursor.penX, cursor.penY + cursor.lineHeight - th,
+                          QString::fromUcs4(chars.data() + segmentStart, end - segmentStart));
+            }
+            segmentStart = end;
+        };
+        size_t i = 0;
+        size_t runEnd = chars.size();
+        while (i < runEnd) {
+            const char32_t ch = chars[i];
+            if (ch == kLineFeed) {
+                // Text before a line feed inside a run belongs to the line the feed ends.
+                drawSegment(i);
+                if (cursor.penY + cursor.lineHeight > h) {
+                    if (sink.PageComplete(page))
+                        return page;
+                    ++page;
+                    cursor.penY = 0;
+                } else {
+                    cursor.penY += cursor.lineHeight;
+                    cursor.lineHeight = th;
+                }
+                cursor.penX = 0;
+                x = 0;
+                segmentStart = ++i;
+                continue;
+            }
+            const QSize size = surface.MeasureChar(ch);
+            if (size.width() > w) {
+                // Wider than the area: drawn cut at the right edge; the rest of the run is lost.
+                runEnd = i + 1;
+                break;
+            }
+            if (x + size.width() <= w && cursor.penY + cursor.lineHeight <= h) {
+                x += size.width();
+                ++i;
+            } else if (cursor.penY + cursor.lineHeight > h) {
+                if (sink.PageComplete(page))
+                    return page;
+                ++page;
+                cursor.penY = 0;
+                cursor.penX = 0;
+                x = 0;
+            } else {
+                drawSegment(i);
+                cursor.penY += cursor.lineHeight;
+                cursor.lineHeight = size.height();
+                cursor.penX = 0;
+                x = 0;
+            }
+        }
+        drawSegment(runEnd);
+        cursor.penX = x;  // the next run continues on the same line
+    }
+    return page;
+}
+
+}  // namespace ledsign

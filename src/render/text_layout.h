@@ -1,0 +1,51 @@
+#pragma once
+// The two text area layouts: the single-line strip cut into pages of the area's width, and
+// multi-line text wrapped character by character and cut into pages of the area's height.
+//
+// A layout always runs from the first run and reports what it draws, page by page, to a
+// PageSink; the sink decides where drawing goes and when to stop. Drawing one page (the
+// page-by-page way) and drawing every page in one pass (card data) therefore share every
+// decision. Positions are dots with the origin at the page's top-left corner.
+
+#include <QString>
+
+#include "render/rich_text_reader.h"
+#include "render/surface.h"
+
+namespace ledsign {
+
+class PageSink {
+  public:
+    virtual ~PageSink() = default;
+    // Draws text on `page`, its cell's top-left corner at (x, y), in the font the layout has
+    // selected on the measuring surface.
+    virtual void Draw(int page, int x, int y, const QString& text) = 0;
+    // The layout has moved past `page`: nothing more is drawn on it. True stops the layout,
+    // which then returns `page`.
+    virtual bool PageComplete(int page) = 0;
+};
+
+// The layout cursor as it stands when a layout returns.
+struct LayoutCursor {
+    int penX = 0;
+    int penY = 0;
+    int lineHeight = 0;
+};
+
+struct LayoutArea {
+    int width = 0;   // W, dots
+    int height = 0;  // H, dots
+};
+
+// Both layouts read `reader` from its start (it must hold rich text, see IsRichText) and
+// rewind it before they return. Runs' fonts are selected on `surface`, which is used for
+// measuring; the font it had before is selected again at the end. They return the last page
+// reached (the page a sink stopped at, or the last page of the text), or -1 when a multi-line
+// run's font is taller than the area. An area of zero or negative width with a sink that
+// never stops would never end; callers keep width and height positive then.
+int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
+                     LayoutCursor& cursor);
+int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
+                    LayoutCursor& cursor);
+
+}  // namespace ledsign
