@@ -1,0 +1,216 @@
+// The protocol end to end: the real serial port on one side of a pseudo-terminal, the card
+// simulator on the other. Timing bounds are loose on purpose: they only show that a missing
+// reply neither hangs nor is given up on early.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "link/card_commands.h"
+#include "link/card_probe.h"
+#include "link/project_transfer.h"
+#include "pty_card.h"
+#include "recording_observer.h"
+
+namespace ledsign {
+namespace {
+
+using test::OpenerFor;
+using test::PtyCard;
+using test::RecordingObserver;
+using ::testing::ElementsAre;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t C1 = kHandshakeChallenge1, C2 = kHandshakeChallenge2, C3 = kHandshakeChallenge3;
+const LocalDateTime kTuesdayMorning{2024, 3, 5, 7, 8, 9, 2};
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+TEST(CardLinkPtyTest, SyncTimeSendsTheClockFrameOfTheGivenTime) {
+    PtyCard card;
+    auto opener = OpenerFor({&card});
+    const CommandResult result =
+        SyncTimeCommand(opener, {1, 57600}, [] { return kTuesdayMorning; });
+    EXPECT_EQ(result.message, "校时成功！");
+    EXPECT_THAT(card.FromPc(14), ElementsAre(C1, C2, C3, 0x74, 0x00, 0x09, 0x08, 0x07, 0x05, 0x03,
+                                             0x18, 0x14, 0x02, 0x73));
+    EXPECT_EQ(card.host().Inspect([](auto& c) { return c.clock(); }), kTuesdayMorning);
+}
+
+TEST(CardLinkPtyTest, EachCommandSucceedsWithItsExactBytes) {
+    struct Case {
+        CommandResult (*run)(PortOpener&, CardLine);
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {ResetCommand, {C1, C2, C3, 0x73}},
+        {ForceOnCommand, {C1, C2, C3, 0x61, 0x01}},
+        {ForceOffCommand, {C1, C2, C3, 0x61, 0x02}},
+        {[](PortOpener& o, CardLine l) {
+             return PowerScheduleCommand(o, l, true, {7, 5}, {19, 45});
+         },
+         {C1, C2, C3, 0x61, 0x00, 0x01, 7, 5, 19, 45, 0x73}},
+    };
+    for (const Case& c : cases) {
+        PtyCard card;
+        auto opener = OpenerFor({&card});
+        EXPECT_TRUE(c.run(opener, {1, 57600}).succeeded());
+        EXPECT_EQ(card.FromPc(c.bytes.size()), c.bytes);
+    }
+}
+
+TEST(CardLinkPtyTest, HandshakeFailureAtEachStepSendsNothingMore) {
+    for (int step = 1; step <= 3; ++step) {
+        cardsim::CardOptions options;
+        options.faults.wrongAnswerAtStep = step;
+        PtyCard card(options);
+        auto opener = OpenerFor({&card});
+        const CommandResult result = ForceOnCommand(opener, {1, 57600});
+        EXPECT_EQ(result.outcome, CommandOutcome::kConnectFailed);
+        EXPECT_EQ(result.message, "连接控制卡失败，请检查控制卡是否正常。");
+        const Bytes challenges = {C1, C2, C3};
+        EXPECT_EQ(card.FromPc(static_cast<size_t>(step)),
+                  Bytes(challenges.begin(), challenges.begin() + step));
+    }
+}
+
+TEST(CardLinkPtyTest, MissingReplyIsNoticedAfterAboutAQuarterSecond) {
+    struct Case {
+        const char* what;
+        cardsim::CardFaults faults;
+        CommandOutcome outcome;
+    };
+    cardsim::CardFaults noCard;
+    noCard.noAnswerAtStep = 1;
+    cardsim::CardFaults silentToCommands;
+    silentToCommands.commandReply = cardsim::CommandReply::kNone;
+    const Case cases[] = {{"no card", noCard, CommandOutcome::kConnectFailed},
+                          {"no ack", silentToCommands, CommandOutcome::kNotAcknowledged}};
+    for (const Case& c : cases) {
+        PtyCard card({kFamilyS, c.faults});
+        auto opener = OpenerFor({&card});
+        const auto start = Clock::now();
+        const CommandResult result = ForceOffCommand(opener, {1, 57600});
+        const double ms = MillisecondsSince(start);
+        EXPECT_EQ(result.outcome, c.outcome) << c.what;
+        EXPECT_GE(ms, 200.0) << c.what;
+        EXPECT_LT(ms, 2000.0) << c.what;
+    }
+}
+
+TEST(CardLinkPtyTest, ProbeTakesTheFirstCardInListOrder) {
+    cardsim::CardOptions silent;
+    silent.faults.noAnswerAtStep = 1;
+    PtyCard nothing(silent);
+    PtyCard cardM({kFamilyM, {}});
+    PtyCard cardS({kFamilyS, {}});
+    auto opener = OpenerFor({&nothing, &cardM, &cardS});
+    // COM 9 has no device behind it and is skipped without a word.
+    const int ports[] = {9, 1, 2, 3};
+    const ProbeReport report = ProbeCard(opener, ports);
+    EXPECT_EQ(report.result, kProbeFound);
+    EXPECT_EQ(report.port, 2);
+    EXPECT_EQ(report.baud, 57600);
+    EXPECT_EQ(report.cardType, 3);
+    EXPECT_EQ(cardM.FromPc(4), Bytes({C1, C2, C3, 0x72}));  // no closing 's'
+    EXPECT_TRUE(cardS.FromPc().empty()) << "the later card is never opened";
+}
+
+TEST(CardLinkPtyTest, ProbeStoresSFamilyAsKvS3AndReportsUnknownFamilies) {
+    PtyCard cardS({kFamilyS, {}});
+    auto openerS = OpenerFor({&cardS});
+    const int one[] = {1};
+    EXPECT_EQ(ProbeCard(openerS, one).cardType, 2);
+
+    PtyCard odd({'Z', {}});
+    auto openerOdd = OpenerFor({&odd});
+    const ProbeReport report = ProbeCard(openerOdd, one);
+    EXPECT_EQ(report.result, kProbeUnknownFamily);
+    EXPECT_EQ(report.port, 1);  // port and baud are still found
+    EXPECT_EQ(report.baud, 57600);
+    EXPECT_FALSE(report.cardType);
+}
+
+TEST(CardLinkPtyTest, ProbeWithoutAnsweringPortsFindsNoCard) {
+    cardsim::CardOptions wrong;
+    wrong.faults.wrongAnswerAtStep = 3;
+    PtyCard card(wrong);
+    auto opener = OpenerFor({&card});
+    const int ports[] = {1};
+    EXPECT_EQ(ProbeCard(opener, ports).result, kProbeNoCard);
+    EXPECT_EQ(ProbeCard(opener, {}).result, kProbeNoCard);
+}
+
+Bytes Pattern(size_t size, uint8_t seed) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed ^ (i * 13 + i / 512));
+    return bytes;
+}
+
+TEST(CardLinkPtyTest, TransferArrivesWhole) {
+    PtyCard card;
+    auto opener = OpenerFor({&card});
+    RecordingObserver observer;
+    PreparedImage image{3, Pattern(46, 1), Pattern(3 * 2560, 2), {}};
+    ProjectTransfer transfer(
+        opener, {1, 57600}, [&] { return image; }, observer, [] { return kTuesdayMorning; });
+    const TransferReport report = transfer.Run();
+    ASSERT_EQ(report.outcome, TransferOutcome::kSent) << observer.lastStatus();
+    EXPECT_EQ(report.frames, 1 + 15);
+    ASSERT_TRUE(card.host().WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
+    const auto got = card.host().Inspect([](auto& c) { return c.transfers().back(); });
+    PadToBlocks(image.param);
+    EXPECT_EQ(got.param, image.param);
+    EXPECT_EQ(got.dots, image.dots);
+    EXPECT_EQ(got.clock, kTuesdayMorning);
+}
+
+TEST(CardLinkPtyTest, TransferFailingAtABlockEndsWithoutS) {
+    struct Case {
+        const char* what;
+        cardsim::CardFaults faults;
+    };
+    cardsim::CardFaults missing, wrong, hangUp;
+    missing.missingAckAtBlock = 3;
+    wrong.wrongAckAtBlock = 3;
+    hangUp.hangUpAtBlock = 3;
+    for (const Case& c :
+         {Case{"missing", missing}, Case{"wrong", wrong}, Case{"hang-up", hangUp}}) {
+        PtyCard card({kFamilyS, c.faults});
+        auto opener = OpenerFor({&card});
+        RecordingObserver observer;
+        const PreparedImage image{1, Pattern(26, 1), Pattern(4 * 512, 2), {}};
+        ProjectTransfer transfer(
+            opener, {1, 57600}, [&] { return image; }, observer);
+        const TransferReport report = transfer.Run();
+        EXPECT_EQ(report.outcome, TransferOutcome::kNotAcknowledged) << c.what;
+        EXPECT_EQ(report.state, kTransferFailed);
+        EXPECT_EQ(report.failedFrame, 3);
+        EXPECT_EQ(observer.lastStatus(), "发送第2帧成功.");
+        EXPECT_THAT(observer.buttons, ElementsAre("发送失败，关闭"));
+        EXPECT_EQ(observer.lastPosition(), 5);
+        const Bytes sent = card.FromPc();
+        EXPECT_NE(sent.back(), 0x73) << c.what;
+        EXPECT_EQ(card.host().Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+    }
+}
+
+TEST(CardLinkPtyTest, SlowCardIsWaitedForWithinTheReadTimeout) {
+    cardsim::CardOptions slow;
+    slow.faults.replyDelayMs = 60;  // inside the 250 ms a read waits for its first byte
+    PtyCard card(slow);
+    auto opener = OpenerFor({&card});
+    EXPECT_TRUE(ForceOnCommand(opener, {1, 57600}).succeeded());
+    cardsim::CardOptions tooSlow;
+    tooSlow.faults.replyDelayMs = 400;
+    PtyCard late(tooSlow);
+    auto lateOpener = OpenerFor({&late});
+    EXPECT_EQ(ForceOnCommand(lateOpener, {1, 57600}).outcome, CommandOutcome::kConnectFailed);
+}
+
+}  // namespace
+}  // namespace ledsign
