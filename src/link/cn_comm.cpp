@@ -153,7 +153,11 @@ int CnComm::Close(uint32_t waitMs) {
 bool CnComm::Purge(uint32_t purge) {
     if (!IsOpen())
         return false;
-    return DiscardQueues(fd_, purge & PurgeClearInput, purge & PurgeClearOutput);
+    // Only bytes the driver still holds are discarded. On a pseudo-terminal nothing is ever
+    // held (sent bytes are already with the far end), yet a flush there would drop bytes in
+    // flight to it: the closing byte of an exchange, for one.
+    const bool clearOutput = (purge & PurgeClearOutput) && PendingOutput(fd_) > 0;
+    return DiscardQueues(fd_, purge & PurgeClearInput, clearOutput);
 }
 
 uint32_t CnComm::ClearLineErrors(size_t* queued) {

@@ -115,8 +115,9 @@ class CnComm : public ByteStream {
     // or when called from a worker thread (a notification), which cannot close its own port.
     virtual int Close(uint32_t waitMs = kCloseWaitMs);
 
-    // Discards driver queues as the PurgeBit set says. Aborts are no-ops: every read and
-    // write here ends within its timeout, so none is ever left pending.
+    // Discards driver queues as the PurgeBit set says: received bytes not yet read, and bytes
+    // the driver has not yet sent. Aborts are no-ops: every read and write here ends within its
+    // timeout, so none is ever left pending.
     bool Purge(uint32_t purge);
     // Line errors (LineErrorBit) since the last call; `queued` gets the received bytes waiting.
     uint32_t ClearLineErrors(size_t* queued = nullptr);

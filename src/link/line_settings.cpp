@@ -59,7 +59,7 @@ bool ApplyRawLine(int fd, int baud) {
     line.c_oflag &= ~OPOST;
     line.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
     line.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CBAUD | (CBAUD << IBSHIFT));
-    line.c_cflag |= CS8 | CREAD;
+    line.c_cflag |= CS8 | CREAD | CLOCAL;
     const unsigned code = SpeedCode(baud);
     line.c_cflag |= code;
     line.c_ispeed = static_cast<unsigned>(baud);

@@ -136,6 +136,7 @@ TEST_F(CnCommTest, EachSupportedBaud_IsSetRaw8N1OnTheDevice) {
             << "no parity check, flow control or translation";
         EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw, no echo";
         EXPECT_EQ(line.c_oflag & OPOST, 0u);
+        EXPECT_NE(line.c_cflag & CLOCAL, 0u) << "carrier detect must not hang up the line";
     }
 }
 
@@ -305,6 +306,19 @@ TEST_F(CnCommTest, ReadTerminated_ZeroTerminatesWhatArrived) {
     comm.ReadTerminated(&untouched, 1, 0);
     EXPECT_EQ(untouched, 0);
     EXPECT_LT(Since(start), 100ms) << "nothing to read for capacity 1";
+}
+
+TEST_F(CnCommTest, CloseRightAfterAWrite_LosesNothingOnTheWay) {
+    // Close purges the queues; bytes already handed to the far end must survive it, or an
+    // exchange's closing byte goes missing. The loss was a race, hence the repetitions.
+    const std::vector<uint8_t> data(3000, 0x73);
+    for (int round = 0; round < 20; ++round) {
+        CnComm comm(0, Ports());
+        ASSERT_TRUE(comm.Open(7, kBaud));
+        ASSERT_EQ(comm.WritePort(data.data(), data.size()), data.size());
+        comm.Close();
+        ASSERT_EQ(pty.Receive(data.size(), 500ms).size(), data.size()) << "round " << round;
+    }
 }
 
 TEST_F(CnCommTest, ByteTotals_CountEveryReadAndWriteAcrossReopen) {

@@ -187,6 +187,9 @@ TEST_F(CnCommWorkersTest, BufferedSendWithSendWorker_SendsEverythingInOrder) {
         queued += n;
     }
     EXPECT_EQ(pty.Receive(data.size(), 5s), data);
+    const auto end = Clock::now() + 2s;
+    while (comm->SendBuffer().Size() > 0 && Clock::now() < end)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(comm->BytesWritten(), queued);
 }
 
