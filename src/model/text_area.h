@@ -30,6 +30,11 @@ class CText : public CUnit {
     // top-left corner; returns the last page reached (n when it exists) or -1 when the text
     // cannot be laid out. Does not clear the surface.
     int RenderPage(Surface& surface, int n);
+    // Fly-in frame n for the preview: the characters of the current row placed before
+    // character n drawn on a (32-dot slots from the left), character n at b's left edge, in the
+    // fly-in face. Returns n, the character count + 1 when the text ends earlier, or -1
+    // without usable rich text. Clears neither surface.
+    int RenderFlyInFrame(Surface& a, Surface& b, int n);
 
     // Rich text as Unicode; stored as GBK bytes.
     void SetRichText(const QString& text);
