@@ -1,13 +1,16 @@
 // CnComm's optional modes: worker threads, the receive and send buffers, notifications.
+#include "link/cn_comm.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
-#include "link/cn_comm.h"
 #include "link/line_settings.h"
 #include "link/line_state.h"
 
@@ -146,7 +149,10 @@ bool CnComm::StopWorkers(uint32_t waitMs) {
     if ((mode_ & ModeDrainOnStop) && (mode_ & ModeBufferedSend))
         DrainSendBuffer(waitMs);
     running_ = false;
-    { const std::lock_guard lock(resumeMutex_); }
+    {
+        // Taken so that a suspended worker between its check and its wait cannot miss this.
+        const std::lock_guard lock(resumeMutex_);
+    }
     resumeSignal_.notify_all();
     JoinWorkers();
     // What the workers could not send goes out now, or is given up when the line takes none.
