@@ -24,5 +24,7 @@ int Fail(const QString& message);
 
 // Subcommands.
 int RunInfo(const QStringList& args);
+int RunCompile(const QStringList& args);
+int RunRender(const QStringList& args);
 
 }  // namespace ledsign::cli

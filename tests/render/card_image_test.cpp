@@ -8,6 +8,7 @@
 #include "model/text_area.h"
 #include "render/card_image.h"
 #include "render/screen_entry.h"
+#include "rtf_fixture.h"
 
 namespace ledsign {
 namespace {
@@ -254,6 +255,94 @@ TEST_F(CompileProjectTest, DataReversed_ComplementsDotsOnly) {
     project_.screen.DataReversed = 2;  // only exactly 1 inverts
     ASSERT_EQ(CompileProject(project_, param_, dots_), screens);
     EXPECT_EQ(dots_, plainDots);
+}
+
+// Single-line rich text of n characters 16 dots wide (宋体 12 points): a strip of 16 n dots.
+std::string StripOf(int characters) {
+    return test::RichEditDocument(test::RtfText(QString(characters, QChar(0x6D4B))));  // 测
+}
+
+TEST_F(CompileProjectTest, DefaultScreenWith592DotStrip_GivesThreeScreens) {
+    ProgramNode* program = AddProgram();
+    TextOf(program)->SetRichTextBytes(StripOf(37));
+    ASSERT_EQ(CompileProject(project_, param_, dots_), 3);
+    EXPECT_EQ(ByteVector(param_.begin(), param_.begin() + 6), (ByteVector{3, 32, 80, 49, 1, 0}));
+    EXPECT_EQ(param_.size(), 16u + 3 * 10);
+    EXPECT_EQ(dots_.size(), 3u * 2560);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(EntryAt(ByteVector(param_.begin() + 16, param_.end()), i),
+                  Entry({1, 1, 10, 10, 0, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(CompileProjectTest, EffectFields_BecomeTheEntryOfEveryPage) {
+    struct Case {
+        int enterMode, enterSpeed, stillTime;
+        int clockFlag;  // -1: no clock
+        ByteVector entry;
+    } cases[] = {
+        {17, 10, 0, -1, {1, 1, 10, 10, 0, 1, 0, 0, 0, 0}},  // the default area
+        {17, 10, 0, kClockSingleLine, {1, 1, 10, 10, 0, 1, 4, 0, 0, 0}},
+        {18, 3, 5, kClockTwoLine80, {2, 2, 3, 3, 5, 1, 5, 0, 0, 0}},
+        {20, 1, 10, -1, {4, 4, 1, 1, 10, 1, 0, 0, 0, 0}},
+        {15, 7, 2, -1, {15, 0, 7, 7, 2, 0, 0, 0, 0, 0}},
+        {0, 10, 0, kClockThreeLine112, {0, 0, 10, 10, 0, 0, 2, 0, 0, 0}},
+        {300, 266, 257, -1, {44, 0, 10, 10, 1, 0, 0, 0, 0, 0}},  // low bytes only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "EnterMode " << c.enterMode);
+        ProjectModel project;
+        project.screen.Height = 64;
+        ProgramNode* program = project.AddProgram();
+        auto* text = static_cast<CText*>(program->CreateArea(kAreaSingleLine));
+        text->SetRichTextBytes(StripOf(20));
+        text->EnterMode = c.enterMode;
+        text->EnterSpeed = c.enterSpeed;
+        text->StillTime = c.stillTime;
+        if (c.clockFlag >= 0) {
+            ASSERT_NE(program->CreateArea(kAreaClock), nullptr);
+            program->SetClockStyle(c.clockFlag);
+        }
+        ByteVector param, dots;
+        const int screens = CompileProject(project, param, dots);
+        ASSERT_GE(screens, 2);
+        const ByteVector entries(param.begin() + 16, param.end());
+        for (int i = 0; i < screens; ++i)
+            EXPECT_EQ(EntryAt(entries, static_cast<size_t>(i)), c.entry) << "screen " << i;
+    }
+}
+
+TEST_F(CompileProjectTest, TwoPrograms_EntriesAndPagesInProgramOrder) {
+    CText* first = TextOf(AddProgram());
+    first->SetRichTextBytes(StripOf(19));  // 304 dots: 2 pages
+    first->EnterMode = 5;
+    CText* second = TextOf(AddProgram());
+    second->SetRichTextBytes(StripOf(40));  // 640 dots: 3 pages
+    second->EnterMode = 9;
+    ASSERT_EQ(CompileProject(project_, param_, dots_), 5);
+    EXPECT_EQ(param_[0], 5);
+    ASSERT_EQ(param_.size(), 16u + 5 * 10);
+    const uint8_t modes[] = {5, 5, 9, 9, 9};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(param_[16 + i * 10], modes[i]) << i;
+    EXPECT_EQ(dots_.size(), 5u * 2560);
+}
+
+TEST_F(CompileProjectTest, Style1On160x32_TextPagesGetTheBlankBandOnTop) {
+    project_.screen.Width = 160;
+    project_.screen.Height = 32;
+    ProgramNode* program = AddProgram(kClockSingleLine);
+    ASSERT_EQ(TextOf(program)->Rect(), (AreaRect{3, 19, 163, 35}));
+    TextOf(program)->SetRichTextBytes(StripOf(15));  // 240 dots: 2 pages
+    ASSERT_EQ(CompileProject(project_, param_, dots_), 2);
+    ASSERT_EQ(dots_.size(), 2u * 640);
+    for (size_t page = 0; page < 2; ++page) {
+        const auto start = dots_.begin() + static_cast<std::ptrdiff_t>(page * 640);
+        EXPECT_EQ(ByteVector(start, start + 320), ByteVector(320, 0xFF)) << page;
+        EXPECT_NE(ByteVector(start + 320, start + 640), ByteVector(320, 0xFF))
+            << "text on " << page;
+    }
+    EXPECT_EQ(param_[16 + 6], 4);
+    EXPECT_EQ(param_[26 + 6], 4);
 }
 
 TEST_F(CompileProjectTest, NothingToShow_LeavesOnlyTheHeaderWithCountZero) {
