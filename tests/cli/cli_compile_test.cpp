@@ -1,0 +1,176 @@
+// ledsign-cli compile and render on the sample projects and on projects made to be refused.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "cli_runner.h"
+#include "render/card_image_decode.h"
+#include "support/temp_dir.h"
+
+namespace ledsign {
+namespace {
+
+using test::ExamplePath;
+using test::RunCli;
+
+ByteVector ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    return ByteVector(data.begin(), data.end());
+}
+
+// A project of `programs` programs, each holding only a clock, on a 160 × 16 screen.
+QString ClockOnlyProject(const test::TempDir& dir, int programs) {
+    QString xml = QStringLiteral(
+        "<LEDProject><Screen NodeName=\"s\" Width=\"160\" Height=\"16\" OpenColseFlag=\"0\" "
+        "openTime=\"8-0\" closeTime=\"17-30\" ScanMode=\"49\" OE=\"1\">");
+    for (int i = 0; i < programs; ++i) {
+        xml += QStringLiteral(
+                   "<Program NodeName=\"p%1\"><Unit NodeName=\"t\" type=\"3\" "
+                   "timeFlag=\"1\"/></Program>")
+                   .arg(i);
+    }
+    xml += QStringLiteral("</Screen></LEDProject>");
+    const QString path = dir.Path(QStringLiteral("clocks-%1.pro").arg(programs));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.toUtf8());
+    return path;
+}
+
+TEST(CliCompileTest, DemoProject_WritesTheStreamsAndPrintsTheFrameCount) {
+    test::TempDir dir;
+    const auto r = RunCli({"compile", ExamplePath("demo.pro"), "-o", dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("共有1屏，总6帧需要发送。"))) << r.out.toStdString();
+    const ByteVector param = ReadBytes(dir.Path("param.bin"));
+    const ByteVector dots = ReadBytes(dir.Path("dots.bin"));
+    ASSERT_EQ(param.size(), 26u);  // unpadded
+    EXPECT_EQ(dots.size(), 2560u);
+    EXPECT_EQ(param[0], 1);
+    EXPECT_EQ(param[16 + 6], 4);  // style-1 clock
+    EXPECT_EQ(ByteVector(dots.begin(), dots.begin() + 512), ByteVector(512, 0xFF));
+}
+
+TEST(CliCompileTest, EverySample_CompilesToConsistentStreams) {
+    for (const char* name : {"demo.pro", "single_line.pro", "multi_line.pro", "clocks.pro"}) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        const auto r = RunCli({"compile", ExamplePath(name), "-o", dir.path()});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const ByteVector param = ReadBytes(dir.Path("param.bin"));
+        const ByteVector dots = ReadBytes(dir.Path("dots.bin"));
+        const DecodedCardImage image = DecodeCardImage(param, dots);
+        ASSERT_TRUE(image) << image.detail;
+        EXPECT_GT(image.ScreenCount(), 0);
+        EXPECT_EQ(param.size(), 16u + 10u * image.header.screens);
+        EXPECT_EQ(dots.size(), image.ScreenBytes() * image.header.screens);
+    }
+}
+
+TEST(CliCompileTest, DataReversed_ComplementsDotsAndFlagsTheHeader) {
+    test::TempDir plain, reversed;
+    ASSERT_EQ(RunCli({"compile", ExamplePath("clocks.pro"), "-o", plain.path()}).exitCode, 0);
+    ASSERT_EQ(RunCli({"compile", ExamplePath("clocks.pro"), "-o", reversed.path(),
+                      "--data-reversed", "1"})
+                  .exitCode,
+              0);
+    const ByteVector a = ReadBytes(plain.Path("dots.bin"));
+    const ByteVector b = ReadBytes(reversed.Path("dots.bin"));
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(b[i], static_cast<uint8_t>(~a[i])) << i;
+    EXPECT_EQ(ReadBytes(reversed.Path("param.bin"))[5], 1);
+}
+
+TEST(CliCompileTest, OverTheCardsLimits_RefusedWithItsMessageAndNoFiles) {
+    test::TempDir dir;
+    const QString fifty = ClockOnlyProject(dir, 50);
+    const QString out = dir.Path("out");
+    struct Case {
+        const char* card;
+        int exitCode;
+        const char* message;
+    } cases[] = {{"KV-M1", 1, "提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！"},
+                 {"kv-m2", 1, "提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！"},
+                 {"KV-S2", 0, "共有50屏，总34帧需要发送。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        QDir(out).removeRecursively();
+        const auto r = RunCli({"compile", fifty, "-o", out, "--card", c.card});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.message)))
+            << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(out + "/dots.bin"), c.exitCode == 0);
+    }
+}
+
+TEST(CliCompileTest, NothingToShow_RefusedAsEmpty) {
+    test::TempDir dir;
+    const QString path = dir.Path("empty.pro");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<LEDProject><Screen NodeName="s" Width="128" Height="32" OpenColseFlag="0" )"
+               R"(openTime="8-0" closeTime="17-30" ScanMode="49" OE="1"><Program NodeName="p">)"
+               R"(<Unit NodeName="u" type="0" EnterMode="17" EnterSpeed="10" StillTime="0">)"
+               R"(not rich text</Unit></Program></Screen></LEDProject>)");
+    file.close();
+    const auto r = RunCli({"compile", path, "-o", dir.Path("out")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("提示：数据为空或者字体过大超出显示区域！")))
+        << r.err.toStdString();
+}
+
+TEST(CliCompileTest, BadArguments_PrintUsageAndFail) {
+    const QString demo = ExamplePath("demo.pro");
+    const QStringList cases[] = {
+        {"compile"},
+        {"compile", demo, "--card", "KV-X9"},
+        {"compile", demo, "--data-reversed", "2"},
+        {"compile", demo, "--scale", "2"},  // a render option
+        {"compile", demo, "-o"},
+        {"render", demo},  // no output folder
+        {"render", demo, "-o", "x", "--scale", "0"},
+        {"render", demo, "-o", "x", "--time", "yesterday"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const auto r = RunCli(args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+TEST(CliRenderTest, Clocks_OnePicturePerScreenAndPerProgram) {
+    test::TempDir dir;
+    const auto r = RunCli({"render", ExamplePath("clocks.pro"), "-o", dir.path(), "--scale", "2",
+                           "--time", "2024-01-07 09:05:09"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList screens = QDir(dir.path()).entryList({"screen-*.png"}, QDir::Files);
+    const QStringList programs = QDir(dir.path()).entryList({"program-*.png"}, QDir::Files);
+    EXPECT_GE(screens.size(), 6);
+    EXPECT_EQ(programs.size(), 6);
+    const QImage first(dir.Path("screen-001.png"));
+    ASSERT_EQ(first.size(), QSize(512, 128));
+    const QImage clockOnly(dir.Path("program-06.png"));
+    ASSERT_EQ(clockOnly.size(), QSize(512, 128));
+    // The clock-only program lights its top band and nothing below.
+    bool bandLit = false;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const bool lit = (clockOnly.pixel(x, y) & 0xFFFFFF) != 0;
+            if (y >= 32) {
+                ASSERT_FALSE(lit) << x << "," << y;
+            }
+            bandLit = bandLit || lit;
+        }
+    }
+    EXPECT_TRUE(bandLit);
+}
+
+}  // namespace
+}  // namespace ledsign
