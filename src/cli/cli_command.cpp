@@ -15,6 +15,19 @@ const QList<CliCommand>& Commands() {
          "PROJECT.pro -o DIR [--scale N] [--time \"YYYY-MM-DD HH:MM:SS\"] [--card KV-…] "
          "[--data-reversed 0|1]",
          "draw each screen of the card image and each program's view as PNG pictures", RunRender},
+        {"send",
+         "PROJECT.pro [--port COMn|DEVICE] [--baud N] [--card KV-S1|KV-S2|KV-S3|KV-M1|KV-M2]",
+         "compile a project and send it to the card (Ctrl-C stops between frames)", RunSend},
+        {"sync-time", "[--port COMn|DEVICE] [--baud N]", "set the card's clock to this PC's time",
+         RunSyncTime},
+        {"reset", "[--port COMn|DEVICE] [--baud N]", "reset the card", RunReset},
+        {"power", "on|off [--port COMn|DEVICE] [--baud N]", "switch the screen on or off now",
+         RunPower},
+        {"schedule", "[--on HH:MM] [--off HH:MM] [--disable] [--port COMn|DEVICE] [--baud N]",
+         "send the daily switch-on and switch-off times (default 08:00 and 17:30)", RunSchedule},
+        {"ports", "", "list the serial ports", RunPorts},
+        {"probe", "[--port COMn|DEVICE]...",
+         "look for the card on the listed (or given) ports at 57600 baud", RunProbe},
     };
     return commands;
 }

@@ -26,5 +26,12 @@ int Fail(const QString& message);
 int RunInfo(const QStringList& args);
 int RunCompile(const QStringList& args);
 int RunRender(const QStringList& args);
+int RunSend(const QStringList& args);
+int RunSyncTime(const QStringList& args);
+int RunReset(const QStringList& args);
+int RunPower(const QStringList& args);
+int RunSchedule(const QStringList& args);
+int RunPorts(const QStringList& args);
+int RunProbe(const QStringList& args);
 
 }  // namespace ledsign::cli

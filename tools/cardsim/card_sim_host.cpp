@@ -30,11 +30,18 @@ void WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-CardSimHost::CardSimHost(CardOptions options) : card_(options) {}
+CardSimHost::CardSimHost(CardOptions options) : card_(options) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake_[0] = wake_[1] = -1;
+}
 
 CardSimHost::~CardSimHost() {
     Stop();
     CloseTerminal();
+    for (int fd : wake_) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 bool CardSimHost::Open(std::string* error) {
@@ -83,22 +90,24 @@ void CardSimHost::CloseTerminal() {
 }
 
 void CardSimHost::Start() {
-    if (thread_.joinable())
-        return;
-    if (::pipe2(wake_, O_CLOEXEC) != 0)
-        return;
-    thread_ = std::thread([this] { Serve(); });
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { Serve(); });
 }
 
 void CardSimHost::Stop() {
     if (!thread_.joinable())
         return;
-    const char stop = 1;
-    [[maybe_unused]] ssize_t written = ::write(wake_[1], &stop, 1);
+    RequestStop();
     thread_.join();
-    ::close(wake_[0]);
-    ::close(wake_[1]);
-    wake_[0] = wake_[1] = -1;
+}
+
+void CardSimHost::Run() {
+    Serve();
+}
+
+void CardSimHost::RequestStop() {
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &stop, 1);
 }
 
 bool CardSimHost::WaitUntil(const std::function<bool(const CardSimulator&)>& done,

@@ -7,8 +7,8 @@
 // device as often as it likes without the line hanging up. The hang-up fault closes both
 // sides; the host then opens a fresh terminal (a new device path) when asked to.
 //
-// Start() serves on a thread of its own; the callbacks run on that thread with the card
-// locked. Inspect() and WaitUntil() may be called from any thread.
+// Start() serves on a thread of its own, Run() on the caller's; the callbacks run on the
+// serving thread with the card locked. Inspect() and WaitUntil() may be called from any thread.
 
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +37,10 @@ class CardSimHost {
     // Serving on a thread of the host's own, until Stop() or the destructor.
     void Start();
     void Stop();
+    // Serving on the calling thread until RequestStop() (or a hang-up without a new terminal).
+    void Run();
+    // Ends Run() or the serving thread soon. Async-signal-safe.
+    void RequestStop();
 
     // Called for every chunk that passes: fromPc true for what the PC sent.
     std::function<void(bool fromPc, std::span<const uint8_t> bytes)> onTraffic;

@@ -22,6 +22,16 @@ std::string TimeText(const LocalDateTime& t) {
     return text;
 }
 
+// "07:05", or "FF:FF" as sent for a time that could not be converted.
+std::string TimeOfDayText(uint8_t hour, uint8_t minute) {
+    char text[16];
+    if (hour > 23 || minute > 59)
+        std::snprintf(text, sizeof text, "%02X:%02X", hour, minute);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+    return text;
+}
+
 uint8_t WrongAnswer(uint8_t answer) {
     return static_cast<uint8_t>(~answer);
 }
@@ -160,8 +170,9 @@ void CardSimulator::Step(uint8_t byte, std::vector<uint8_t>& out) {
                 schedule_ =
                     PowerSchedule{frame_[2] != 0, frame_[3], frame_[4], frame_[5], frame_[6]};
                 Event(CardEventKind::kScheduleSet,
-                      std::string(frame_[2] ? "enabled" : "disabled") + " on " + Hex(frame_[3]) +
-                          ":" + Hex(frame_[4]) + " off " + Hex(frame_[5]) + ":" + Hex(frame_[6]));
+                      std::string(frame_[2] ? "enabled" : "disabled") + " on " +
+                          TimeOfDayText(frame_[3], frame_[4]) + " off " +
+                          TimeOfDayText(frame_[5], frame_[6]));
             }
             if (options_.faults.commandReply != CommandReply::kNone)
                 out.push_back(

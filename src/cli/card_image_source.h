@@ -1,0 +1,16 @@
+#pragma once
+// What `send` hands the transfer: the project compiled into the card image and checked
+// against the card model's limits.
+
+#include "link/project_transfer.h"
+#include "model/project_model.h"
+
+namespace ledsign::cli {
+
+// The compiled streams as they are when they fit the card model, or the refusal text.
+PreparedImage CheckedImage(int cardType, int screens, ByteVector param, ByteVector dots);
+
+// Compiles the project (this thread must be the only one using it) and checks the result.
+PreparedImage PrepareCardImage(ProjectModel& project, int cardType);
+
+}  // namespace ledsign::cli

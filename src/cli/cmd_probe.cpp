@@ -1,0 +1,43 @@
+#include <map>
+
+#include "cli_command.h"
+#include "link/card_probe.h"
+#include "link/serial_port_list.h"
+#include "link_options.h"
+#include "model/screen_params.h"
+
+namespace ledsign::cli {
+
+int RunProbe(const QStringList& args) {
+    PortMap ports = SettingsPortMap();
+    std::vector<int> numbers;
+    std::map<int, QString> givenPaths;  // named as given in the result
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] != QStringLiteral("--port") || i + 1 >= args.size())
+            return UsageError("probe");
+        const QString& text = args[++i];
+        const auto number = PortNumberFor(text, ports);
+        if (!number)
+            return 1;
+        numbers.push_back(*number);
+        if (text.startsWith(u'/'))
+            givenPaths[*number] = text;
+    }
+    if (args.isEmpty()) {
+        for (const SerialPortEntry& entry : ListSerialPorts(ports))
+            numbers.push_back(entry.port);
+    }
+    SerialPortOpener opener(ports);
+    const ProbeReport report = ProbeCard(opener, numbers);
+    if (report.result == kProbeNoCard)
+        return Fail(kNoCardFound);
+    const QString label =
+        QString::fromStdString(SerialPortText(report.port, ports.DevicePath(report.port)));
+    if (report.result == kProbeUnknownFamily)
+        return Fail(QStringLiteral("%1 (%2)").arg(kNoCardFound,
+                                                  UnknownFamilyText(label, report.familyReply)));
+    Out() << label << ' ' << report.baud << ' ' << CardTypeName(*report.cardType) << Qt::endl;
+    return 0;
+}
+
+}  // namespace ledsign::cli

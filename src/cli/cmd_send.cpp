@@ -1,0 +1,107 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "card_image_source.h"
+#include "cli_command.h"
+#include "link_options.h"
+#include "project_loading.h"
+#include "send_progress.h"
+
+namespace ledsign::cli {
+
+namespace {
+
+std::atomic<ProjectTransfer*> interruptedTransfer{nullptr};
+
+// Ctrl-C (or a termination request) stops the transfer before its next block; a second one
+// ends the program at once.
+void OnInterrupt(int signal) {
+    if (ProjectTransfer* transfer = interruptedTransfer.load())
+        transfer->Cancel();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+}
+
+class InterruptCancels {
+  public:
+    explicit InterruptCancels(ProjectTransfer& transfer) {
+        interruptedTransfer.store(&transfer);
+        struct sigaction action = {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~InterruptCancels() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        interruptedTransfer.store(nullptr);
+    }
+    InterruptCancels(const InterruptCancels&) = delete;
+    InterruptCancels& operator=(const InterruptCancels&) = delete;
+
+  private:
+    struct sigaction previousInt_ = {};
+    struct sigaction previousTerm_ = {};
+};
+
+constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-C"
+
+}  // namespace
+
+int RunSend(const QStringList& args) {
+    QStringList rest = args;
+    LinkOptions options;
+    if (!TakeLinkOptions(rest, options))
+        return 2;
+    if (rest.size() != 1 || rest[0].startsWith(u'-'))
+        return UsageError("send");
+
+    ProjectModel project;
+    if (!OpenProjectOrReport(rest[0], project))
+        return 1;
+    const auto link = ResolveLink(options);
+    if (!link)
+        return 1;
+
+    SerialPortOpener opener(link->ports);
+    SendProgress progress(Out(), isatty(fileno(stdout)) != 0);
+    ProjectTransfer transfer(
+        opener, link->line, [&] { return PrepareCardImage(project, link->cardType); }, progress);
+    TransferReport report;
+    {
+        InterruptCancels interrupts(transfer);
+        report = transfer.Run();
+    }
+
+    const QString failed = QStringLiteral("发送失败");
+    switch (report.outcome) {
+        case TransferOutcome::kSent:
+            Out() << QStringLiteral("发送完成") << Qt::endl;
+            return 0;
+        case TransferOutcome::kRefused:
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(failed));
+        case TransferOutcome::kOpenFailed:
+            return Fail(QStringLiteral("%1 (%2 did not open)").arg(failed, link->label));
+        case TransferOutcome::kHandshakeFailed:
+            return Fail(QStringLiteral("%1 (no card answered on %2)").arg(failed, link->label));
+        case TransferOutcome::kNotAcknowledged:
+            return Fail(QStringLiteral("%1 (frame %2 of %3 was not acknowledged)")
+                            .arg(failed)
+                            .arg(report.failedFrame)
+                            .arg(report.frames));
+        case TransferOutcome::kCancelled:
+            Fail(QStringLiteral("%1 (cancelled after %2 of %3 frames)")
+                     .arg(failed)
+                     .arg(report.framesSent)
+                     .arg(report.frames));
+            return kCancelledExitCode;
+    }
+    return 1;
+}
+
+}  // namespace ledsign::cli

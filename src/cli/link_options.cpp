@@ -1,0 +1,184 @@
+#include "link_options.h"
+
+#include <QRegularExpression>
+
+#include "cli_command.h"
+#include "link/card_probe.h"
+#include "link/serial_port_list.h"
+#include "model/screen_params.h"
+#include "model/settings.h"
+
+namespace ledsign::cli {
+
+namespace {
+
+// Takes "--name VALUE" or "--name=VALUE" out of args; false when the value is missing.
+bool TakeValue(QStringList& args, const QString& name, std::optional<QString>& value) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size())
+                return false;
+            value = args[i + 1];
+            args.remove(i, 2);
+            return true;
+        }
+        if (args[i].startsWith(name + u'=')) {
+            value = args[i].mid(name.size() + 1);
+            args.remove(i);
+            return true;
+        }
+    }
+    return true;
+}
+
+// A COM number from "COM5", "com5" or "5"; none otherwise.
+std::optional<int> ComNumber(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^(?:COM)?([0-9]{1,4})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int number = match.captured(1).toInt();
+    if (number < kFirstPortNumber || number > kLastPortNumber)
+        return std::nullopt;
+    return number;
+}
+
+// A COM number to reach a device that no number leads to: the highest one that is free.
+int FreePortNumber(const PortMap& ports) {
+    for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
+        if (ports.DevicePath(n).empty())
+            return n;
+    }
+    return kLastPortNumber;
+}
+
+QString Label(const PortMap& ports, int port) {
+    return QString::fromStdString(SerialPortText(port, ports.DevicePath(port)));
+}
+
+}  // namespace
+
+bool TakeLinkOptions(QStringList& args, LinkOptions& options) {
+    std::optional<QString> port, baud, card;
+    if (!TakeValue(args, QStringLiteral("--port"), port) ||
+        !TakeValue(args, QStringLiteral("--baud"), baud) ||
+        !TakeValue(args, QStringLiteral("--card"), card)) {
+        Fail(QStringLiteral("--port, --baud and --card need a value"));
+        return false;
+    }
+    options.port = port;
+    if (baud) {
+        bool ok = false;
+        const int rate = baud->toInt(&ok);
+        if (!ok || rate <= 0) {
+            Fail(QStringLiteral("bad baud rate \"%1\"").arg(*baud));
+            return false;
+        }
+        options.baud = rate;
+    }
+    if (card) {
+        const int type = CardTypeFromName(*card);
+        if (type < 0) {
+            Fail(QStringLiteral("unknown card model \"%1\" (KV-S1, KV-S2, KV-S3, KV-M1, KV-M2)")
+                     .arg(*card));
+            return false;
+        }
+        options.cardType = type;
+    }
+    return true;
+}
+
+PortMap SettingsPortMap() {
+    PortMap ports;
+    for (const auto& [number, device] : Settings(DefaultProjectFolder()).PortOverrides())
+        ports.SetOverride(number, device.toStdString());
+    return ports;
+}
+
+std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
+    ResolvedLink link;
+    link.ports = SettingsPortMap();
+    link.line.baud = options.baud.value_or(ScreenParams{}.baudRate);
+    link.cardType = options.cardType.value_or(kCardKvS1);
+
+    if (options.port) {
+        const auto number = PortNumberFor(*options.port, link.ports);
+        if (!number)
+            return std::nullopt;
+        link.line.port = *number;
+        // A device given by path is named as given; a made-up COM number would only confuse.
+        link.label = options.port->startsWith(u'/') ? *options.port : Label(link.ports, *number);
+        return link;
+    }
+
+    std::vector<int> numbers;
+    for (const SerialPortEntry& entry : ListSerialPorts(link.ports))
+        numbers.push_back(entry.port);
+    SerialPortOpener opener(link.ports);
+    const ProbeReport report = ProbeCard(opener, numbers);
+    if (report.result == kProbeNoCard) {
+        Fail(kNoCardFound);
+        return std::nullopt;
+    }
+    link.line.port = report.port;
+    if (!options.baud)
+        link.line.baud = report.baud;
+    link.label = Label(link.ports, link.line.port);
+    if (report.cardType && !options.cardType)
+        link.cardType = *report.cardType;
+    if (!report.cardType)
+        Err() << "ledsign-cli: " << UnknownFamilyText(link.label, report.familyReply) << Qt::endl;
+    return link;
+}
+
+std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
+    int number = 0;
+    if (const auto com = ComNumber(text)) {
+        number = *com;
+    } else if (text.startsWith(u'/')) {
+        const std::string device = text.toStdString();
+        const auto known = ports.PortForDevice(device);
+        number = known ? *known : FreePortNumber(ports);
+        if (!known)
+            ports.SetOverride(number, device);
+    } else {
+        Fail(QStringLiteral("bad port \"%1\": give COMn or a device path").arg(text));
+        return std::nullopt;
+    }
+    if (ports.DevicePath(number).empty()) {
+        Fail(QStringLiteral("COM%1 has no device: map it in the PORTS section of %2")
+                 .arg(number)
+                 .arg(Settings(DefaultProjectFolder()).FilePath()));
+        return std::nullopt;
+    }
+    return number;
+}
+
+QString UnknownFamilyText(const QString& label, uint8_t reply) {
+    return QStringLiteral(
+               "the card on %1 answered the family query with 0x%2, which is no known "
+               "card family")
+        .arg(label)
+        .arg(reply, 2, 16, QLatin1Char('0'));
+}
+
+int ReportCommand(const CommandResult& result, const ResolvedLink& link) {
+    if (!result.succeeded())
+        return Fail(
+            QStringLiteral("%1 (%2)").arg(QString::fromStdString(result.message), link.label));
+    Out() << QString::fromStdString(result.message) << Qt::endl;
+    return 0;
+}
+
+int UsageError(const char* name) {
+    for (const CliCommand& c : Commands()) {
+        if (qstrcmp(c.name, name) == 0) {
+            Err() << "usage: ledsign-cli " << c.name << ' ' << c.usage << Qt::endl;
+            return 2;
+        }
+    }
+    return 2;
+}
+
+}  // namespace ledsign::cli

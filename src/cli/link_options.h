@@ -1,0 +1,55 @@
+#pragma once
+// The options every card command shares: which port (--port COMn or a device path), the baud
+// rate (--baud) and the card model (--card KV-S1 …), and the serial port opener for them.
+// Without --port the card is looked for on every listed port, as the editor does at start-up.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "link/card_commands.h"
+#include "link/port_map.h"
+#include "link/serial_port_opener.h"
+
+namespace ledsign::cli {
+
+struct LinkOptions {
+    std::optional<QString> port;  // as given
+    std::optional<int> baud;
+    std::optional<int> cardType;
+};
+
+// Takes the link options out of args, leaving the rest. False (after printing why) for a bad
+// value or an option without its value.
+bool TakeLinkOptions(QStringList& args, LinkOptions& options);
+
+// The port overrides of the settings file ("PORTS").
+PortMap SettingsPortMap();
+
+struct ResolvedLink {
+    CardLine line;
+    int cardType = 0;  // from --card, the probe, or KV-S1
+    QString label;     // "COM3 (/dev/ttyS2)" for messages
+    PortMap ports;     // with an entry for a device given by path
+};
+
+// Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms
+// for each port that opens without a card). Prints the reason and returns none when no card
+// was found or the port is not usable.
+std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
+
+// The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
+// number leads to it). Prints why and returns none when it is neither or has no device.
+std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
+
+inline const QString kNoCardFound = QStringLiteral("未找到控制卡，请检查串口是否连接！");
+QString UnknownFamilyText(const QString& label, uint8_t reply);
+
+// Prints a command's message: on standard output when it succeeded (returns 0), else on
+// standard error with the port (returns 1).
+int ReportCommand(const CommandResult& result, const ResolvedLink& link);
+
+// "usage: ledsign-cli NAME USAGE" on standard error; returns 2.
+int UsageError(const char* name);
+
+}  // namespace ledsign::cli
