@@ -32,7 +32,9 @@ int RunProbe(const QStringList& args) {
     if (report.result == kProbeNoCard)
         return Fail(kNoCardFound);
     const QString label =
-        QString::fromStdString(SerialPortText(report.port, ports.DevicePath(report.port)));
+        givenPaths.contains(report.port)
+            ? givenPaths[report.port]
+            : QString::fromStdString(SerialPortText(report.port, ports.DevicePath(report.port)));
     if (report.result == kProbeUnknownFamily)
         return Fail(QStringLiteral("%1 (%2)").arg(kNoCardFound,
                                                   UnknownFamilyText(label, report.familyReply)));

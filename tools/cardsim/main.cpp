@@ -188,18 +188,22 @@ int main(int argc, char** argv) {
     if (!host.Open(&error))
         return Fail(
             QStringLiteral("cannot open a pseudo-terminal: %1").arg(QString::fromStdString(error)));
+    // Prints where the card is and points the link there; false when the link cannot be made.
     auto announce = [&](const std::string& device) {
         Out() << "ledcard-sim: card on " << QString::fromStdString(device);
+        QString problem;
         if (!linkPath.isEmpty()) {
-            const QString problem = MakeLink(linkPath, device);
-            if (!problem.isEmpty())
-                QTextStream(stderr) << "ledcard-sim: " << problem << Qt::endl;
-            else
+            problem = MakeLink(linkPath, device);
+            if (problem.isEmpty())
                 Out() << " (link " << linkPath << ')';
         }
         Out() << Qt::endl;
+        if (!problem.isEmpty())
+            QTextStream(stderr) << "ledcard-sim: " << problem << Qt::endl;
+        return problem.isEmpty();
     };
-    announce(host.devicePath());
+    if (!announce(host.devicePath()))
+        return 2;
 
     CardClock clock;
     int written = 0;
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
         }
     };
     host.reopenAfterHangUp = true;
-    host.onReopened = announce;
+    host.onReopened = [&](const std::string& device) { announce(device); };
 
     runningHost = &host;
     struct sigaction action = {};

@@ -1,0 +1,285 @@
+// The link commands of ledsign-cli against the card simulator on a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cardsim/card_sim_host.h"
+#include "link/project_transfer.h"
+#include "link_cli_runner.h"
+#include "model/project_file.h"
+#include "render/card_image.h"
+
+namespace ledsign {
+namespace {
+
+using test::Example;
+using test::RunLinkCli;
+using test::TempDir;
+
+// The simulator on its own thread, for one test.
+struct Card {
+    explicit Card(cardsim::CardOptions options = {}) : host(options) {
+        std::string error;
+        EXPECT_TRUE(host.Open(&error)) << error;
+        host.Start();
+    }
+    QString device() const { return QString::fromStdString(host.devicePath()); }
+    template <typename F>
+    auto Inspect(F f) {
+        return host.Inspect(f);
+    }
+    mutable cardsim::CardSimHost host;
+};
+
+TEST(CliLinkTest, ControlCommandsPrintTheCardsAnswerAndChangeTheCard) {
+    TempDir home;
+    Card card;
+    struct Case {
+        QStringList args;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"sync-time"}, "校时成功！"},
+        {{"power", "off"}, "强制关机命令成功"},
+        {{"power", "on"}, "强制开机命令成功"},
+        {{"schedule", "--on", "6:30", "--off", "22:15", "--disable"}, "定时开关机设置成功"},
+        {{"reset"}, "复位成功"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunLinkCli(home, QStringList(c.args) << "--port" << card.device());
+        EXPECT_EQ(r.exitCode, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), c.message);
+    }
+    EXPECT_TRUE(card.Inspect([](auto& c) { return c.clock().has_value(); }));
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.power(); }), true);
+    const auto schedule = card.Inspect([](auto& c) { return c.schedule(); });
+    ASSERT_TRUE(schedule);
+    EXPECT_FALSE(schedule->enabled);
+    EXPECT_EQ(schedule->onHour, 6);
+    EXPECT_EQ(schedule->onMinute, 30);
+    EXPECT_EQ(schedule->offHour, 22);
+    EXPECT_EQ(schedule->offMinute, 15);
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.resets(); }), 1);
+}
+
+TEST(CliLinkTest, FailuresExitNonZeroWithTheSystemsMessage) {
+    TempDir home;
+    cardsim::CardOptions deaf;
+    deaf.faults.noAnswerAtStep = 1;
+    Card silent(deaf);
+    cardsim::CardOptions refusing;
+    refusing.faults.commandReply = cardsim::CommandReply::kWrong;
+    Card nak(refusing);
+    const QString missing = home.Path("no-such-device");
+    struct Case {
+        QStringList args;
+        QString device;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"sync-time"}, silent.device(), "连接卡失败！请检查卡是否已经连接！"},
+        {{"reset"}, silent.device(), "连接卡失败"},
+        {{"power", "on"}, silent.device(), "连接控制卡失败，请检查控制卡是否正常。"},
+        {{"power", "on"}, nak.device(), "强制开机命令执行失败。请重试！"},
+        {{"power", "off"}, nak.device(), "强制关机命令执行失败。请重试！"},
+        {{"schedule"}, nak.device(), "定时开关机命令，发送失败。请重试！"},
+        {{"sync-time"}, missing, "打开串口失败！请检查串口"},
+        {{"reset"}, missing, "串口打开失败，请检查串口！"},
+        {{"send", Example("demo.pro")}, missing, "提示：串口打开失败，请重启操作系统后重试。"},
+        {{"send", Example("demo.pro")}, silent.device(), "提示：连接失败，请检查串口！"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunLinkCli(home, QStringList(c.args) << "--port" << c.device);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE((r.err + r.out).contains(c.message))
+            << c.args.join(' ').toStdString() << "\n"
+            << r.out.toStdString() << r.err.toStdString();
+    }
+}
+
+TEST(CliLinkTest, BadArgumentsAreRefusedBeforeAnyPortIsOpened) {
+    TempDir home;
+    Card card;
+    const QStringList cases[] = {
+        {"power", "sideways"},           {"power"},
+        {"schedule", "--on", "24:00"},   {"schedule", "--on"},
+        {"reset", "--baud", "fast"},     {"send", Example("demo.pro"), "--card", "KV-X9"},
+        {"sync-time", "--port", "LPT1"}, {"sync-time", "extra"},
+    };
+    for (const QStringList& args : cases) {
+        const auto r = RunLinkCli(home, args);
+        EXPECT_NE(r.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
+}
+
+TEST(CliLinkTest, ProbeNamesTheFirstCardThatAnswers) {
+    TempDir home;
+    cardsim::CardOptions deaf;
+    deaf.faults.noAnswerAtStep = 1;
+    Card nothing(deaf);
+    Card cardN({kFamilyN, {}});
+    Card cardS({kFamilyS, {}});
+    auto r = RunLinkCli(home, {"probe", "--port", nothing.device(), "--port", cardN.device(),
+                               "--port", cardS.device()});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), cardN.device() + " 57600 KV-M2");
+    EXPECT_EQ(cardS.Inspect([](auto& c) { return c.handshakes(); }), 0);
+
+    Card odd({'?', {}});
+    r = RunLinkCli(home, {"probe", "--port", odd.device()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("未找到控制卡，请检查串口是否连接！")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("0x3f")) << r.err.toStdString();
+
+    r = RunLinkCli(home, {"probe", "--port", nothing.device()});
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+ByteVector Padded(ByteVector bytes) {
+    PadToBlocks(bytes);
+    return bytes;
+}
+
+TEST(CliLinkTest, SendDeliversTheCompiledProjectAndShowsEachFrame) {
+    TempDir home;
+    Card card;
+    const auto r = RunLinkCli(home, {"send", Example("clocks.pro"), "--port", card.device()});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+
+    ProjectModel project;
+    ASSERT_EQ(LoadProject(Example("clocks.pro"), project).status, LoadStatus::kOk);
+    ByteVector param, dots;
+    const int screens = CompileProject(project, param, dots);
+    ASSERT_GT(screens, 0);
+    const int frames = static_cast<int>((Padded(param).size() + Padded(dots).size()) / 512);
+
+    // Not a terminal: every status on a line of its own.
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), frames + 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "提示：正在准备数据，请稍后！");
+    EXPECT_EQ(lines[1], QStringLiteral("共有%1屏，总%2帧需要发送。").arg(screens).arg(frames));
+    EXPECT_EQ(lines[2], "对时成功");
+    EXPECT_EQ(lines[3], "发送第1帧成功.");
+    EXPECT_TRUE(lines.contains(QStringLiteral("发送第%1帧成功.").arg(frames)));
+    EXPECT_EQ(lines.back(), "发送完成");
+
+    ASSERT_TRUE(card.host.WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
+    const auto got = card.Inspect([](auto& c) { return c.transfers().back(); });
+    EXPECT_EQ(got.param, Padded(param));
+    EXPECT_EQ(got.dots, Padded(dots));
+}
+
+TEST(CliLinkTest, InterruptStopsTheSendBetweenFramesWithoutClosingByte) {
+    TempDir home;
+    cardsim::CardOptions slow;
+    slow.faults.replyDelayMs = 40;  // every frame waits for two replies
+    Card card(slow);
+    QProcess process;
+    test::StartCli(process, home, {"send", Example("clocks.pro"), "--port", card.device()});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains("发送第1帧成功.") && timer.elapsed() < 20000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("发送第1帧成功.")) << out.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const auto r = test::Finish(process);
+    EXPECT_EQ(r.exitCode, 130) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("发送失败")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cancelled")) << r.err.toStdString();
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+}
+
+// Waits until the process has printed `text` on standard output; everything read so far.
+QByteArray WaitForOutput(QProcess& process, QByteArray& seen, const char* text) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen.contains(text) && timer.elapsed() < 20000) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+    }
+    return seen;
+}
+
+TEST(CardSimulatorProgramTest, WritesEachTransferDecodedWithTheClockDrawnIn) {
+    TempDir home;
+    const QString link = home.Path("card");
+    const QString out = home.Path("out");
+    QProcess sim;
+    sim.setProcessEnvironment(test::ScratchHome(home));
+    sim.start(QStringLiteral(LEDCARD_SIM_PATH),
+              {"--link", link, "--out", out, "--log", home.Path("sim.log"), "--scale", "2"});
+    QByteArray simOut;
+    ASSERT_TRUE(WaitForOutput(sim, simOut, "card on").contains("(link ")) << simOut.toStdString();
+
+    const auto r = RunLinkCli(home, {"send", Example("demo.pro"), "--port", link});
+    ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    ASSERT_TRUE(WaitForOutput(sim, simOut, "written:").contains("transfer-0001"))
+        << simOut.toStdString();
+
+    const QDir dir(out + "/transfer-0001");
+    QFile json(dir.filePath("image.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const QJsonObject image = QJsonDocument::fromJson(json.readAll()).object();
+    EXPECT_EQ(image["status"].toString(), "ok");
+    EXPECT_EQ(image["header"].toObject()["screens"].toInt(), 1);
+    EXPECT_EQ(image["header"].toObject()["width"].toInt(), 256);
+    EXPECT_EQ(image["entries"].toArray().size(), 1);
+    EXPECT_EQ(image["entries"].toArray()[0].toObject()["clockCode"].toInt(), 4);
+    EXPECT_FALSE(image["clockFrame"].toString().isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("image.txt")));
+    EXPECT_EQ(QFileInfo(dir.filePath("dots.bin")).size(), 5 * 512);
+
+    const QImage screen(dir.filePath("screen-001.png"));
+    ASSERT_EQ(screen.size(), QSize(512, 160));
+    // The 16-row band the image leaves dark holds the simulator's own clock.
+    bool clockLit = false;
+    for (int y = 0; y < 32 && !clockLit; ++y) {
+        for (int x = 0; x < screen.width() && !clockLit; ++x)
+            clockLit = qRed(screen.pixel(x, y)) > 0;
+    }
+    EXPECT_TRUE(clockLit);
+
+    QFile log(home.Path("sim.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains(" PC   E1")) << logged.left(400).toStdString();
+    EXPECT_TRUE(logged.contains(" CARD 1E"));
+    EXPECT_TRUE(logged.contains("transfer-complete"));
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes with the simulator";
+}
+
+TEST(CardSimulatorProgramTest, RefusesToReplaceAFileWithItsLink) {
+    TempDir home;
+    const QString path = home.Path("precious");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    QProcess sim;
+    sim.start(QStringLiteral(LEDCARD_SIM_PATH), {"--link", path});
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardError().contains("not a link"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep me");
+}
+
+}  // namespace
+}  // namespace ledsign
