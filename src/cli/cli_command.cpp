@@ -15,6 +15,11 @@ const QList<CliCommand>& Commands() {
          "PROJECT.pro -o DIR [--scale N] [--time \"YYYY-MM-DD HH:MM:SS\"] [--card KV-…] "
          "[--data-reversed 0|1]",
          "draw each screen of the card image and each program's view as PNG pictures", RunRender},
+        {"preview",
+         "PROJECT.pro (-o OUT.gif | --frames DIR) [--seconds N] [--scale N] "
+         "[--time \"YYYY-MM-DD HH:MM:SS\"]",
+         "record the animated preview, every program with its effects, as a GIF or PNG frames",
+         RunPreview},
         {"send",
          "PROJECT.pro [--port COMn|DEVICE] [--baud N] [--card KV-S1|KV-S2|KV-S3|KV-M1|KV-M2]",
          "compile a project and send it to the card (Ctrl-C stops between frames)", RunSend},

@@ -26,6 +26,7 @@ int Fail(const QString& message);
 int RunInfo(const QStringList& args);
 int RunCompile(const QStringList& args);
 int RunRender(const QStringList& args);
+int RunPreview(const QStringList& args);
 int RunSend(const QStringList& args);
 int RunSyncTime(const QStringList& args);
 int RunReset(const QStringList& args);

@@ -405,6 +405,7 @@ int EffectTick::FlyIn() {
                 Surface b(state_->b);
                 r = pages_.FlyInFrame(a, b, n);
             }
+            state_->flyingInB = r == n;
             if (r == n) {
                 text_.pageIndex = n + 1;
                 flying = area_.right;
@@ -422,7 +423,9 @@ int EffectTick::FlyIn() {
         }
     }
     CopyWhole(state_->a);
-    CopySpan(Axis::kX, state_->b, 0, area_.right - flying, flying - area_.left);
+    // An empty B would cover the last slot of a full last row while it is held.
+    if (state_->flyingInB)
+        CopySpan(Axis::kX, state_->b, 0, area_.right - flying, flying - area_.left);
     return 0;
 }
 

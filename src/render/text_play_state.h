@@ -22,6 +22,9 @@ struct BlinkFlash {
 struct TextPlayState {
     QImage a;  // W × H: the page being revealed, or the outgoing page of a continuous move
     QImage b;  // W × H: the incoming page (moves, continuous moves, fly-in character)
+    // Fly-in: b holds the character in flight (not so before the first one and while the last
+    // row is held, when only a is shown).
+    bool flyingInB = false;
     // Set by a blink tick that flashed; cleared at the start of every tick of the area.
     std::optional<BlinkFlash> flash;
 };

@@ -377,6 +377,21 @@ TEST_F(FlyInEffectTest, SecondCycle_TakesAsManyTicksAsTheFirst) {
     EXPECT_EQ(rig.TicksUntilCycleEnds(1000), 152 + 2 * 16);
 }
 
+TEST(FlyInFullLastRowTest, FourCharactersInFourSlots_LastRowHeldWithAllFour) {
+    EffectRig rig(kEnterFlyIn, 128, 32, 1, 1, 4);
+    rig.Ticks(9 + 33 + 25 + 17 + 8);  // character 3 reached slot 3
+    const auto fullRow = [](int x, int) { return Shown{x / 32, 0, 0}; };
+    EXPECT_TRUE(rig.Shows(fullRow));
+    rig.Ticks(16);             // the row held
+    EXPECT_EQ(rig.Tick(), 0);  // no character 4
+    EXPECT_TRUE(rig.ShowsNothing());
+    for (int t = 0; t < 16; ++t) {
+        ASSERT_EQ(rig.Tick(), 0);
+        ASSERT_TRUE(rig.Shows(fullRow)) << "last row hold tick " << t;
+    }
+    EXPECT_EQ(rig.Tick(), 1);
+}
+
 // How each effect copes with an area that has no usable text (16 dots high, still time 0).
 TEST(EffectFailureTest, NoText_CycleEndsAtTheTickEachFamilyReachesAFetch) {
     const struct {
