@@ -30,8 +30,17 @@ class LayoutScope {
     QFont font_;
 };
 
+bool IsControl(char32_t ch) {
+    return ch < 0x20 || ch == 0x7F;
+}
+
+// The run's characters with control characters other than the line feed left out: they have
+// no glyph, and the font system measures them differently before and after first use, which
+// would make the same text lay out differently from one call to the next.
 std::u32string RunCharacters(const std::string& text) {
-    return FromAnsi(text).toStdU32String();
+    std::u32string chars = FromAnsi(text).toStdU32String();
+    std::erase_if(chars, [](char32_t ch) { return IsControl(ch) && ch != kLineFeed; });
+    return chars;
 }
 
 QString CharText(char32_t ch) {

@@ -112,6 +112,21 @@ TEST(TextSingleLineTest, ParagraphBreaks_RenderAsIfAbsent) {
     }
 }
 
+TEST(TextSingleLineTest, ControlCharacters_AreLeftOut) {
+    // Raw and escaped control bytes would otherwise measure differently on first use.
+    auto plain = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(RtfText(kBar.repeated(5))));
+    auto controls =
+        MakeTextArea(kAreaSingleLine, 64, 16,
+                     RichEditDocument(RtfText(kBar) + "\\'00\\'04\t\\'7f\\'0d" +
+                                      RtfText(kBar.repeated(3)) + "\x01" + RtfText(kBar)));
+    for (int n : {0, 1}) {
+        const auto expected = RenderPageImage(*plain, n);
+        const auto actual = RenderPageImage(*controls, n);
+        EXPECT_EQ(actual.result, expected.result);
+        EXPECT_EQ(actual.image, expected.image) << "page " << n;
+    }
+}
+
 TEST(TextSingleLineTest, Draw_ShowsFirstPageInPlace) {
     auto area = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(RtfText(Repeat(kBar, 8))));
     area->SetRect({10, 5, 74, 21});
