@@ -1,0 +1,68 @@
+// A full 255-screen transfer to the card simulator over a pseudo-terminal: what the PC side
+// costs per 512-byte block when the card answers at once. The one fixed wait is the card's:
+// the clock frame's reply read ends 100 ms after the card's single reply byte.
+#include <benchmark/benchmark.h>
+
+#include "cardsim/card_sim_host.h"
+#include "link/project_transfer.h"
+#include "link/serial_port_opener.h"
+
+namespace ledsign {
+namespace {
+
+class NoObserver : public TransferObserver {
+  public:
+    void OnStatus(const std::string&) override {}
+    void OnSummary(const std::string&) override {}
+    void OnProgressRange(int) override {}
+    void OnProgress(int) override {}
+    void OnCloseButton(const std::string&) override {}
+    void OnFinished(const TransferReport&) override {}
+};
+
+// 255 screens of 256 × 48 dots: the most screens a KV-S card takes, inside its size limit.
+PreparedImage LargestImage() {
+    constexpr int kScreens = 255;
+    PreparedImage image;
+    image.screens = kScreens;
+    image.param.assign(16 + 10 * kScreens, 0x01);
+    image.dots.resize(static_cast<size_t>(kScreens) * 256 / 8 * 48);
+    for (size_t i = 0; i < image.dots.size(); ++i)
+        image.dots[i] = static_cast<uint8_t>(i * 31);
+    return image;
+}
+
+void BM_Transfer255ScreensOverPty(benchmark::State& state) {
+    cardsim::CardSimHost card;
+    std::string error;
+    if (!card.Open(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    card.Start();
+    PortMap ports;
+    ports.SetOverride(1, card.devicePath());
+    SerialPortOpener opener(ports);
+    NoObserver observer;
+    const PreparedImage image = LargestImage();
+    int blocks = 0;
+    for (auto _ : state) {
+        ProjectTransfer transfer(
+            opener, {1, 115200}, [&] { return image; }, observer);
+        const TransferReport report = transfer.Run();
+        if (report.outcome != TransferOutcome::kSent) {
+            state.SkipWithError("transfer failed");
+            return;
+        }
+        blocks = report.frames;
+    }
+    state.counters["blocks"] = blocks;
+    state.counters["per_block"] = benchmark::Counter(
+        blocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Transfer255ScreensOverPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace ledsign
+
+BENCHMARK_MAIN();
