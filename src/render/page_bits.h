@@ -1,5 +1,5 @@
 #pragma once
-// Card page bits: a page read back from its surface as one bit per dot.
+// Card page bits: a page read back from its surface as one bit per dot. Pure functions.
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #pragma once
 // ScreenEntry: the 10 bytes the card reads for every screen of the card image, telling it how
-// a page enters, how fast, how long it stays and how it leaves.
+// a page enters, how fast, how long it stays and how it leaves. Pure functions.
 
 #include <cstdint>
 

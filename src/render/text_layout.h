@@ -5,7 +5,8 @@
 // A layout always runs from the first run and reports what it draws, page by page, to a
 // PageSink; the sink decides where drawing goes and when to stop. Drawing one page (the
 // page-by-page way) and drawing every page in one pass (card data) therefore share every
-// decision. Positions are dots with the origin at the page's top-left corner.
+// decision. Positions are dots with the origin at the page's top-left corner. A layout uses
+// its reader and surface alone; any thread may run one on objects it owns.
 
 #include <QString>
 
