@@ -4,7 +4,7 @@
 //
 // Coordinates are dots in the same space as the area rectangle they are computed from (area
 // coordinates for the model's clock, image coordinates when a caller passes (0, 0, W, H)).
-// Pure functions; any thread.
+// The layout is a pure function (any thread); drawing uses fonts (one thread at a time).
 
 #include <QDateTime>
 #include <QString>
