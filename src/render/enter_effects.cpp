@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "render/enter_mode.h"
 #include "render/text_play_state.h"
@@ -135,6 +136,8 @@ class EffectTick {
 };
 
 int EffectTick::Run() {
+    if (text_.play)
+        text_.play->flash.reset();
     const int mode = text_.EnterMode;
     if (!IsKnownEnterMode(mode))
         return 0;
@@ -145,7 +148,6 @@ int EffectTick::Run() {
         return 1;
 
     PrepareBitmaps();
-    state_->flash.reset();
 
     if (const auto travel = TravelOf(mode))
         return TravelStep(*travel);
