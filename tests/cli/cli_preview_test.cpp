@@ -187,6 +187,24 @@ TEST(CliPreviewTest, Blink_FlashesShowAsTwentyMillisecondFrames) {
     EXPECT_EQ(frames.TotalMs(), (1 + 16 + 1 + 1) * 60);
 }
 
+TEST(CliPreviewTest, BlinkFrames_EachFlashIsItsOwnPictureBeforeItsTick) {
+    TempDir dir;
+    const QString project =
+        WriteProject(dir, 64, 16, TextProgram(QStringLiteral("闪"), 16, 1, 64, 16));
+    const QString framesDir = dir.Path(QStringLiteral("frames"));
+    ASSERT_EQ(RunCli({QStringLiteral("preview"), project, QStringLiteral("--frames"), framesDir})
+                  .exitCode,
+              0);
+    const QDir folder(framesDir);
+    const QStringList flashes = folder.entryList({QStringLiteral("*-flash.png")}, QDir::Files);
+    ASSERT_EQ(flashes.size(), 16);
+    EXPECT_EQ(flashes.front(), QStringLiteral("00001-flash.png"));  // tick 0 fetches the page
+    EXPECT_EQ(folder.entryList({QStringLiteral("?????.png")}, QDir::Files).size(), 19);
+    const QImage flash(folder.filePath(flashes.front()));
+    const QImage rest(folder.filePath(QStringLiteral("00001.png")));
+    EXPECT_NE(flash, rest);
+}
+
 TEST(CliPreviewTest, EffectsExample_PlaysEveryProgramAndComesRound) {
     TempDir dir;
     const QString gif = dir.Path(QStringLiteral("effects.gif"));
