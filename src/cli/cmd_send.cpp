@@ -61,12 +61,20 @@ int RunSend(const QStringList& args) {
     if (rest.size() != 1 || rest[0].startsWith(u'-'))
         return UsageError("send");
 
+    // The project is read once before the card is looked for, so that a bad file is reported
+    // as such, and again for the card model found: clocks are placed for that model.
     ProjectModel project;
+    project.screen.DataReversed = SettingsDataReversed();
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
     const auto link = ResolveLink(options);
     if (!link)
         return 1;
+    if (link->cardType != project.screen.cardType) {
+        project.screen.cardType = link->cardType;
+        if (!OpenProjectOrReport(rest[0], project))
+            return 1;
+    }
 
     SerialPortOpener opener(link->ports);
     SendProgress progress(Out(), isatty(fileno(stdout)) != 0);

@@ -134,7 +134,7 @@ bool ParseImageOptions(const char* name, const QStringList& args, int accepted,
 
 bool LoadProjectForImage(const ImageOptions& options, ProjectModel& project) {
     project.screen.cardType = options.cardType;
-    project.screen.DataReversed = options.dataReversed;
+    project.screen.DataReversed = options.dataReversed.value_or(SettingsDataReversed());
     return OpenProjectOrReport(options.project, project);
 }
 

@@ -15,10 +15,10 @@ namespace ledsign::cli {
 struct ImageOptions {
     QString project;
     QString outDir = QStringLiteral(".");
-    int cardType = kCardKvS1;       // --card: limits, and which clock styles fit
-    int dataReversed = 0;           // --data-reversed: the LED.ini setting, not stored in projects
-    int scale = 1;                  // --scale: pixels per dot in pictures
-    std::optional<QDateTime> time;  // --time "YYYY-MM-DD HH:MM:SS"; none = now
+    int cardType = kCardKvS1;         // --card: limits, and which clock styles fit
+    std::optional<int> dataReversed;  // --data-reversed; none = the LED.ini setting
+    int scale = 1;                    // --scale: pixels per dot in pictures
+    std::optional<QDateTime> time;    // --time "YYYY-MM-DD HH:MM:SS"; none = now
 };
 
 // Which options a command takes besides the project.

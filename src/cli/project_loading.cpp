@@ -2,8 +2,15 @@
 
 #include "cli_command.h"
 #include "model/project_file.h"
+#include "model/settings.h"
 
 namespace ledsign::cli {
+
+int SettingsDataReversed() {
+    ScreenParams screen;
+    Settings(DefaultProjectFolder()).ReadScreenSettings(screen);
+    return screen.DataReversed;
+}
 
 bool OpenProjectOrReport(const QString& path, ProjectModel& project) {
     const LoadResult result = LoadProject(path, project);

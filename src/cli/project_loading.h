@@ -11,4 +11,8 @@ namespace ledsign::cli {
 // false: "项目文件已经损坏" for a damaged file, a plain reason when it cannot be read.
 bool OpenProjectOrReport(const QString& path, ProjectModel& project);
 
+// Data inversion as the settings file (LED.ini in the project folder) says; it is never
+// stored in a project.
+int SettingsDataReversed();
+
 }  // namespace ledsign::cli
