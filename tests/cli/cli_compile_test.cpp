@@ -87,6 +87,28 @@ TEST(CliCompileTest, DataReversed_ComplementsDotsAndFlagsTheHeader) {
     EXPECT_EQ(ReadBytes(reversed.Path("param.bin"))[5], 1);
 }
 
+TEST(CliCompileTest, DataReversedComesFromTheSettingsFileUnlessGiven) {
+    test::TempDir home;
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("Documents/LEDProject"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile ini(QDir(folder).filePath(QStringLiteral("LED.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SCREEN]\r\nDataReversed=1\r\n");
+    ini.close();
+
+    const struct {
+        QStringList extra;
+        uint8_t flag;
+    } cases[] = {{{}, 1}, {{"--data-reversed", "0"}, 0}};
+    for (const auto& c : cases) {
+        test::TempDir out;
+        const auto r = RunCli(
+            home, QStringList{"compile", ExamplePath("demo.pro"), "-o", out.path()} + c.extra);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(ReadBytes(out.Path("param.bin"))[5], c.flag) << c.extra.join(' ').toStdString();
+    }
+}
+
 TEST(CliCompileTest, OverTheCardsLimits_RefusedWithItsMessageAndNoFiles) {
     test::TempDir dir;
     const QString fifty = ClockOnlyProject(dir, 50);

@@ -121,6 +121,24 @@ TEST(CliLinkTest, BadArgumentsAreRefusedBeforeAnyPortIsOpened) {
     EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
 }
 
+TEST(CliLinkTest, SendPlacesClocksForTheCardModel_KvS3RefusesASingleLineOnlyClock) {
+    // On 160 x 16 only the single-line clock fits, which KV-S3 cannot show: the project is
+    // refused before anything is sent, instead of being sent as if for another card.
+    TempDir home;
+    const QString project = QDir(home.path()).filePath(QStringLiteral("small.pro"));
+    ProjectModel model;
+    model.screen.Width = 160;
+    model.screen.Height = 16;
+    model.MakeDefault();
+    ASSERT_NE(model.ProgramAt(0)->CreateArea(kAreaClock), nullptr);
+    ASSERT_TRUE(SaveProject(model, project));
+    Card card;
+    const auto r = RunLinkCli(home, {"send", project, "--card", "KV-S3", "--port", card.device()});
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("项目文件已经损坏"))) << r.err.toStdString();
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
+}
+
 TEST(CliLinkTest, ProbeNamesTheFirstCardThatAnswers) {
     TempDir home;
     cardsim::CardOptions deaf;
