@@ -2,18 +2,13 @@
 #include <QGuiApplication>
 
 #include "cli_command.h"
+#include "render/headless.h"
 
 using ledsign::cli::Commands;
 using ledsign::cli::Err;
 using ledsign::cli::Out;
 
 namespace {
-
-// Headless Qt warns that it had to pick a runtime directory; that is noise on a terminal.
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
-    Err() << qFormatLogMessage(type, context, message) << Qt::endl;
-}
 
 void PrintHelp(QTextStream& stream) {
     stream << "usage: ledsign-cli COMMAND [ARGS]\n\ncommands:\n";
@@ -27,9 +22,7 @@ void PrintHelp(QTextStream& stream) {
 
 int main(int argc, char** argv) {
     // Fonts and images need a GUI application, but never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietMessages);
+    ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

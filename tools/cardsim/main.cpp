@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+
 #include <QTextStream>
 #include <cstdio>
+#include "render/headless.h"
 
 #include "cardsim/card_sim_host.h"
 #include "cardsim/image_output.h"
@@ -96,8 +98,7 @@ class CardClock {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ledcard-sim"));
 
