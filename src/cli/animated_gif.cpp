@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/atomic_file.h"
+
 namespace ledsign::cli {
 
 namespace {
@@ -81,7 +83,7 @@ bool AnimatedGif::Open(const QSize& size) {
     if (size.width() > 0xFFFF || size.height() > 0xFFFF || size.isEmpty())
         return Fail(
             QStringLiteral("a GIF cannot be %1 × %2 pixels").arg(size.width()).arg(size.height()));
-    if (!file_.open(QIODevice::WriteOnly))
+    if (!OpenAtomic(file_))
         return Fail(file_.errorString());
     int error = 0;
     gif_ = EGifOpen(&file_, WriteToFile, &error);

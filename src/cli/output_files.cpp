@@ -4,6 +4,7 @@
 #include <QSaveFile>
 
 #include "cli_command.h"
+#include "model/atomic_file.h"
 
 namespace ledsign::cli {
 
@@ -29,18 +30,20 @@ bool EnsureFolder(const QString& folder) {
 bool WriteBytes(const QString& folder, const QString& name, const ByteVector& bytes) {
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!OpenAtomic(file) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
         Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        file.cancelWriting();
         return false;
     }
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return Commit(file, path);
 }
 
 bool WritePng(const QString& folder, const QString& name, const QImage& image) {
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
+    if (!OpenAtomic(file) || !image.save(&file, "PNG")) {
         Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         file.cancelWriting();
         return false;

@@ -1,10 +1,10 @@
 #include "ini_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "ansi_codec.h"
+#include "atomic_file.h"
 #include "decimal.h"
 
 namespace ledsign {
@@ -167,15 +167,7 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
 }
 
 bool IniFile::Save() const {
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = ToText().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path_, ToText().toUtf8());
 }
 
 }  // namespace ledsign

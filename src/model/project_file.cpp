@@ -3,8 +3,8 @@
 #include <pugixml.hpp>
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "atomic_file.h"
 #include "clock_area.h"
 #include "decimal.h"
 #include "text_area.h"
@@ -187,15 +187,7 @@ std::string ProjectToXml(const ProjectModel& project) {
 
 bool SaveProject(const ProjectModel& project, const QString& path) {
     const std::string xml = ProjectToXml(project);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(xml.data(), static_cast<qint64>(xml.size())) !=
-        static_cast<qint64>(xml.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, QByteArray(xml.data(), static_cast<qsizetype>(xml.size())));
 }
 
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <sys/resource.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 
 #include "model/clock_area.h"
 #include "model/text_area.h"
@@ -386,21 +390,43 @@ TEST(ProjectFileTest, UnreadablePathIsReportedAsSuch) {
               LoadStatus::kUnreadable);
 }
 
+// Limits the size of files this process may write, as a full disk would, until destroyed.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // fail the write instead of dying
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    sighandler_t previousHandler_;
+};
+
 TEST(ProjectFileTest, FailedSaveIsReportedAndKeepsThePreviousFile) {
     test::TempDir dir;
     ProjectModel p;
     p.MakeDefault();
     EXPECT_FALSE(SaveProject(p, dir.Path(QStringLiteral("no/such/folder/x.pro"))));
 
+    // The disk fills up half-way through the save: the previous file must survive whole.
     const QString path = dir.Path(QStringLiteral("keep.pro"));
     WriteFile(path, "previous");
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool saved = SaveProject(p, path);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        GTEST_SKIP() << "running as a user who can write into read-only folders";
+    bool saved = true;
+    {
+        FileSizeLimit limit(64);
+        saved = SaveProject(p, path);
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(path), "previous");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pro")});
 }
 
 }  // namespace

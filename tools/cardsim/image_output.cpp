@@ -5,9 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTextStream>
 
+#include "model/atomic_file.h"
 #include "render/card_image_decode.h"
 #include "render/card_screen_image.h"
 
@@ -30,8 +30,7 @@ const char* StatusName(DecodeStatus status) {
 }
 
 bool Save(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return WriteFileAtomically(path, bytes);
 }
 
 QByteArray Bytes(const std::vector<uint8_t>& bytes) {
