@@ -1,6 +1,7 @@
 // ledsign-cli compile: the card image of a project, as the send command would transfer it.
 #include "cli_command.h"
 #include "image_options.h"
+#include "link/project_transfer.h"
 #include "output_files.h"
 #include "render/card_image.h"
 #include "render/card_limits.h"
@@ -28,7 +29,9 @@ int RunCompile(const QStringList& args) {
         !WriteBytes(options.outDir, QStringLiteral("dots.bin"), dots)) {
         return 1;
     }
-    Out() << SendSummary(screens, FrameCount(param.size(), dots.size())) << '\n'
+    Out() << QString::fromStdString(
+                 TransferSummaryText(screens, TransferFrameCount(param.size(), dots.size())))
+          << '\n'
           << "param.bin " << param.size() << " bytes, dots.bin " << dots.size() << " bytes in "
           << options.outDir << Qt::endl;
     return 0;

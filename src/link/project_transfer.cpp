@@ -24,6 +24,11 @@ void PadToBlocks(std::vector<uint8_t>& stream) {
         stream.resize(stream.size() + (kBlockSize - remainder), 0xFF);
 }
 
+int TransferFrameCount(size_t paramBytes, size_t dotBytes) {
+    const auto blocks = [](size_t bytes) { return (bytes + kBlockSize - 1) / kBlockSize; };
+    return static_cast<int>(blocks(paramBytes) + blocks(dotBytes));
+}
+
 ProjectTransfer::ProjectTransfer(PortOpener& opener, CardLine line, ImageSource image,
                                  TransferObserver& observer, LocalClock now)
     : opener_(opener),
@@ -56,7 +61,7 @@ TransferReport ProjectTransfer::Run() {
 
     PadToBlocks(image.param);
     PadToBlocks(image.dots);
-    report.frames = static_cast<int>((image.param.size() + image.dots.size()) / kBlockSize);
+    report.frames = TransferFrameCount(image.param.size(), image.dots.size());
     observer_.OnSummary(TransferSummaryText(image.screens, report.frames));
     observer_.OnProgressRange(report.frames);
 

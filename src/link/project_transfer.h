@@ -92,6 +92,8 @@ std::string TransferFrameSentText(int frame);
 
 // Pads with 0xFF to the next multiple of 512 bytes; a multiple (empty included) stays as is.
 void PadToBlocks(std::vector<uint8_t>& stream);
+// Frames on the line for unpadded streams: each padded to whole blocks, then over 512.
+int TransferFrameCount(size_t paramBytes, size_t dotBytes);
 
 class ProjectTransfer {
   public:

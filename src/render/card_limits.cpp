@@ -45,16 +45,4 @@ CardLimitCheck CheckCardLimits(int cardType, int screens, size_t dotBytes) {
     return {};
 }
 
-size_t PaddedLength(size_t bytes) {
-    return (bytes + kFrameBytes - 1) / kFrameBytes * kFrameBytes;
-}
-
-size_t FrameCount(size_t paramBytes, size_t dotBytes) {
-    return (PaddedLength(paramBytes) + PaddedLength(dotBytes)) / kFrameBytes;
-}
-
-QString SendSummary(int screens, size_t frames) {
-    return QStringLiteral("共有%1屏，总%2帧需要发送。").arg(screens).arg(frames);
-}
-
 }  // namespace ledsign

@@ -1,5 +1,5 @@
 #pragma once
-// What each card model can store, and the frame count of a card image on the serial line.
+// What each card model can store.
 //
 // Sizes are bytes of the unpadded streams. Pure functions; any thread.
 
@@ -34,16 +34,5 @@ struct CardLimitCheck {
 // Checks a compiled image before anything is sent: emptiness first, then the screen count,
 // then the DotStream size.
 CardLimitCheck CheckCardLimits(int cardType, int screens, size_t dotBytes);
-
-// The serial line carries both streams in 512-byte blocks, each padded with 0xFF.
-inline constexpr size_t kFrameBytes = 512;
-inline constexpr uint8_t kPaddingByte = 0xFF;
-// Length rounded up to whole frames (an empty stream stays empty).
-size_t PaddedLength(size_t bytes);
-// Frames on the line for the two streams: padded ParamStream + padded DotStream over 512.
-size_t FrameCount(size_t paramBytes, size_t dotBytes);
-
-// "共有%d屏，总%d帧需要发送。"
-QString SendSummary(int screens, size_t frames);
 
 }  // namespace ledsign

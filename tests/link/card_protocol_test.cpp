@@ -121,6 +121,13 @@ TEST(TransferFramingTest, StreamsArePaddedWithFFToWholeBlocks) {
     }
 }
 
+TEST(TransferFramingTest, FrameCountPadsEachStreamToWholeBlocks) {
+    EXPECT_EQ(TransferFrameCount(26, 1024), 3);  // one screen of 256 x 32
+    EXPECT_EQ(TransferFrameCount(16 + 3 * 10, 3 * 2560), 16);
+    EXPECT_EQ(TransferFrameCount(16, 0), 1);
+    EXPECT_EQ(TransferFrameCount(512, 513), 3);
+}
+
 TEST(TransferFramingTest, SummaryAndProgressTexts) {
     EXPECT_EQ(TransferSummaryText(1, 3), "共有1屏，总3帧需要发送。");
     EXPECT_EQ(TransferSummaryText(255, 886), "共有255屏，总886帧需要发送。");

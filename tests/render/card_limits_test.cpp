@@ -57,19 +57,5 @@ TEST(CardLimitsTest, UnknownModel_IsNotLimited) {
     EXPECT_TRUE(CheckCardLimits(-1, 300, 1));
 }
 
-TEST(FrameCountTest, EachStreamPadsToWholeBlocks) {
-    EXPECT_EQ(PaddedLength(0), 0u);
-    EXPECT_EQ(PaddedLength(1), 512u);
-    EXPECT_EQ(PaddedLength(512), 512u);
-    EXPECT_EQ(PaddedLength(513), 1024u);
-    EXPECT_EQ(FrameCount(26, 1024), 3u);  // one screen of 256 × 32
-    EXPECT_EQ(FrameCount(16 + 3 * 10, 3 * 2560), 16u);
-    EXPECT_EQ(FrameCount(16, 0), 1u);
-}
-
-TEST(FrameCountTest, Summary_UsesTheSystemsWording) {
-    EXPECT_EQ(SendSummary(3, 16), QStringLiteral("共有3屏，总16帧需要发送。"));
-}
-
 }  // namespace
 }  // namespace ledsign
