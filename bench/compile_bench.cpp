@@ -3,8 +3,6 @@
 // clock's space alone (one pass against inserting block by block).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "model/ansi_codec.h"
 #include "model/clock_area.h"
 #include "model/clock_style.h"
@@ -167,16 +165,3 @@ BENCHMARK(BM_OpenClockColumnByInsertion)->RangeMultiplier(4)->Range(1, 256)->Com
 
 }  // namespace
 }  // namespace ledsign
-
-int main(int argc, char** argv) {
-    // Fonts need a GUI application, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,8 +3,6 @@
 // 60 ms; a tick should cost well under 2 ms.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "model/ansi_codec.h"
 #include "model/project_model.h"
 #include "model/text_area.h"
@@ -77,15 +75,3 @@ void BM_PreviewFetch_LastPage1024x128(benchmark::State& state) {
 BENCHMARK(BM_PreviewFetch_LastPage1024x128)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,8 +3,6 @@
 // quadratic). Single-line 24-point text on a 256 × 80 area.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "model/ansi_codec.h"
 #include "model/text_area.h"
 #include "render/page_bits.h"
@@ -67,12 +65,3 @@ BENCHMARK(BM_PageByPage)->Arg(1)->Arg(8)->Arg(32)->Arg(128)->Complexity();
 
 }  // namespace
 }  // namespace ledsign
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "model/text_area.h"
+#include "render/headless.h"
 #include "render/screen_entry.h"
 #include "render/surface.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ledsign::PrepareHeadlessGui();
     static QGuiApplication app(*argc, *argv);
     return 0;
 }
