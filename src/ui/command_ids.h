@@ -1,0 +1,43 @@
+#pragma once
+// Command ids of the editor's menus, toolbar and context menus, and the picture ids of the
+// tree's node kinds. The ids are the identities the commands keep everywhere.
+
+namespace ledsign {
+
+enum CommandId : int {
+    kCmdNew = 32856,
+    kCmdOpen = 32771,
+    kCmdSave = 32831,
+    kCmdSaveAs = 32860,
+    kCmdClose = 32854,
+    kCmdAddProgram = 32772,
+    kCmdAddSingleLine = 32773,
+    kCmdAddMultiLine = 32774,
+    kCmdAddClock = 32803,
+    kCmdDeleteProgram = 32845,
+    kCmdDeleteArea = 32843,
+    kCmdPreview = 32821,
+    kCmdSyncTime = 32820,
+    kCmdSend = 32819,
+    kCmdScreenSettings = 32815,
+    kCmdReset = 32833,
+    kCmdForceOn = 32866,
+    kCmdForceOff = 32867,
+    kCmdTimedPower = 32862,
+    kCmdAbout = 32871,
+    // Formatting toolbar of the text panel.
+    kCmdBold = 32804,
+    kCmdItalic = 32805,
+    kCmdUnderline = 32807,
+    kCmdStrikeout = 32808,
+};
+
+// Tree node pictures: screen and program 153, single-line 150, multi-line 151, clock 174.
+enum NodePicture : int {
+    kPictureGroup = 153,
+    kPictureSingleLine = 150,
+    kPictureMultiLine = 151,
+    kPictureClock = 174,
+};
+
+}  // namespace ledsign

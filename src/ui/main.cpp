@@ -1,0 +1,7 @@
+// ledsign: the desktop editor and controller.
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return 0;
+}

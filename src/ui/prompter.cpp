@@ -1,0 +1,92 @@
+#include "ui/prompter.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+
+namespace ledsign {
+
+void WidgetPrompter::Inform(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox::information(parent, caption, text);
+}
+
+Answer WidgetPrompter::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
+    const auto button =
+        QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No);
+    return button == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+}
+
+Answer WidgetPrompter::AskYesNoCancel(QWidget* parent, const QString& text,
+                                      const QString& caption) {
+    const auto button = QMessageBox::question(
+        parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Yes);
+    switch (button) {
+        case QMessageBox::Yes:
+            return Answer::kYes;
+        case QMessageBox::No:
+            return Answer::kNo;
+        default:
+            return Answer::kCancel;
+    }
+}
+
+namespace {
+
+void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
+    dialog.setDirectory(spec.folder);
+    dialog.setNameFilter(spec.filter);
+    if (!spec.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (!spec.fileName.isEmpty())
+        dialog.selectFile(spec.fileName);
+}
+
+}  // namespace
+
+QString WidgetPrompter::OpenFileName(QWidget* parent, const FileDialogSpec& spec) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    Prepare(dialog, spec);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString WidgetPrompter::SaveFileName(QWidget* parent, const FileDialogSpec& spec) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    Prepare(dialog, spec);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QTextCharFormat> WidgetPrompter::ChooseFont(QWidget* parent,
+                                                          const QTextCharFormat& initial) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial.font(), parent);
+    if (!ok)
+        return std::nullopt;
+    QTextCharFormat chosen;
+    chosen.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    chosen.setFontFamilies({font.family()});
+    chosen.setFontPointSize(font.pointSizeF());
+    chosen.setFontWeight(font.bold() ? QFont::Bold : QFont::Normal);
+    chosen.setFontItalic(font.italic());
+    chosen.setFontUnderline(font.underline());
+    chosen.setFontStrikeOut(font.strikeOut());
+    if (initial.hasProperty(QTextFormat::ForegroundBrush))
+        chosen.setForeground(initial.foreground());
+    return chosen;
+}
+
+int WidgetPrompter::Exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+}  // namespace ledsign

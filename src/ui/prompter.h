@@ -1,0 +1,66 @@
+#pragma once
+// Prompter: every modal question of the editor goes through here (message boxes, questions,
+// file dialogs, the font dialog, modal dialogs), so that tests answer them without blocking.
+//
+// WidgetPrompter shows the real Qt dialogs; tests install a scripted one. UI thread only.
+
+#include <QString>
+#include <QTextCharFormat>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace ledsign {
+
+// Caption of the editor's plain message boxes.
+inline const QString kMessageCaption = QStringLiteral("LED控制软件");
+
+enum class Answer { kOk, kYes, kNo, kCancel };
+
+struct FileDialogSpec {
+    QString folder;         // initial folder
+    QString fileName;       // default file name (save dialogs)
+    QString filter;         // Qt form, e.g. "project files(*.pro)"
+    QString defaultSuffix;  // appended by the dialog when none is typed; empty: none
+    bool confirmOverwrite = false;
+};
+
+class Prompter {
+  public:
+    virtual ~Prompter() = default;
+
+    // A plain message box with OK.
+    virtual void Inform(QWidget* parent, const QString& text,
+                        const QString& caption = kMessageCaption) = 0;
+    // Yes/No question; kYes or kNo (closing the box counts as No).
+    virtual Answer AskYesNo(QWidget* parent, const QString& text,
+                            const QString& caption = kMessageCaption) = 0;
+    // Yes/No/Cancel question; closing the box counts as Cancel.
+    virtual Answer AskYesNoCancel(QWidget* parent, const QString& text,
+                                  const QString& caption = kMessageCaption) = 0;
+    // The chosen existing file's full path, or empty when cancelled.
+    virtual QString OpenFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // The chosen full path to write, or empty when cancelled.
+    virtual QString SaveFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
+    // The font dialog started from initial; the chosen format, or none when cancelled.
+    virtual std::optional<QTextCharFormat> ChooseFont(QWidget* parent,
+                                                      const QTextCharFormat& initial) = 0;
+    // Runs a modal dialog (password, settings, send, …) and returns its result code.
+    virtual int Exec(QDialog& dialog) = 0;
+};
+
+// The real dialogs.
+class WidgetPrompter : public Prompter {
+  public:
+    void Inform(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer AskYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
+    QString OpenFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    QString SaveFileName(QWidget* parent, const FileDialogSpec& spec) override;
+    std::optional<QTextCharFormat> ChooseFont(QWidget* parent,
+                                              const QTextCharFormat& initial) override;
+    int Exec(QDialog& dialog) override;
+};
+
+}  // namespace ledsign

@@ -1,0 +1,85 @@
+#pragma once
+// CDiaShow: the screen view, a frameless tool window of (W + 23) × (H + 8) pixels showing the
+// LED screen at one pixel per dot inside its yellow frame; CDiaStopShow: the small window with
+// the button "停止预览" that stays glued above it during the preview.
+//
+// While editing the view draws the current program still (Refresh); during the preview each
+// Tick paints one 60 ms tick of PreviewPlayer, showing a blink flash for its short phase with
+// a single-shot timer (never sleeping). The body of the view drags the window. UI thread only.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "render/preview_player.h"
+
+class QPushButton;
+
+namespace ledsign {
+
+class ProjectModel;
+
+class CDiaStopShow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit CDiaStopShow(QWidget* owner = nullptr);
+    QPushButton* button() const { return button_; }
+
+  signals:
+    void stopRequested();
+
+  private:
+    QPushButton* button_;
+};
+
+class CDiaShow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // owner: the main window (the view stays above it and has no task bar entry).
+    CDiaShow(ProjectModel& project, QWidget* owner = nullptr);
+    ~CDiaShow() override;
+
+    // Keeps companion directly above the view's body whenever the view moves.
+    void SetCompanion(QWidget* companion);
+    // Resizes to (W + 23) × (H + 8) for the project's screen size.
+    void FitToScreenSize();
+
+    bool previewMode() const { return player_.previewMode(); }
+    // Every effect back to its start, animated ticks from now on (the caller drives Tick).
+    void StartPreview();
+    // Still view of the current program again.
+    void StopPreview();
+    // One preview tick: paints it and shows its phases.
+    void Tick();
+    // Repaints the still view (after an edit, a selection or a project change).
+    void Refresh();
+
+    // What the view shows now, for tests and screenshots.
+    const QImage& shownImage() const { return shown_; }
+    // The number of paints so far (tests check which edits repaint).
+    int paintCount() const { return paintCount_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void Show(const PreviewPaint& paint);
+    void GlueCompanion();
+
+    ProjectModel& project_;
+    PreviewPlayer player_;
+    QImage shown_;
+    std::vector<PreviewPhase> pendingPhases_;
+    QTimer phaseTimer_;
+    QWidget* companion_ = nullptr;
+    QPoint dragOffset_;
+    int paintCount_ = 0;
+};
+
+}  // namespace ledsign
