@@ -1,0 +1,31 @@
+#pragma once
+// The main window's menu and toolbar as data: popups with their items (command id and text,
+// in order; id 0 is a separator) and the toolbar's ten positions. The window builds its
+// QMenuBar and QToolBar from these tables; tests read them.
+
+#include <QList>
+#include <QString>
+
+namespace ledsign {
+
+struct MenuItem {
+    int command = 0;  // 0: separator
+    QString text;     // with its mnemonic (&X)
+};
+
+struct MenuPopup {
+    QString title;
+    QList<MenuItem> items;
+};
+
+struct ToolButton {
+    int command = 0;  // 0: separator
+    QString text;
+};
+
+// The menu bar: 文件(&F), 操作(&T), 设置(&V), 开关机(&Q), 帮助(&H).
+const QList<MenuPopup>& MainMenu();
+// The toolbar: 打开, 保存, separator, 添加节目, 添加单行, 添加多行, 添加时间, 矫正时间, 演示, 发送.
+const QList<ToolButton>& MainToolBar();
+
+}  // namespace ledsign

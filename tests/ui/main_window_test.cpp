@@ -1,0 +1,421 @@
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QTest>
+
+#include "main_window_fixture.h"
+#include "model/clock_area.h"
+#include "model/text_area.h"
+#include "ui/command_ids.h"
+#include "ui/main_menu.h"
+#include "ui/screen_view.h"
+#include "ui/text_panel.h"
+
+namespace ledsign::test {
+namespace {
+
+// --- Menu and toolbar ----------------------------------------------------------------------
+
+TEST(MainMenuTable, PopupsAndItemsInOrderWithTheirTexts) {
+    QStringList titles;
+    for (const MenuPopup& p : MainMenu())
+        titles << p.title;
+    EXPECT_EQ(titles, (QStringList{"文件(&F)", "操作(&T)", "设置(&V)", "开关机(&Q)", "帮助(&H)"}));
+    const auto& file = MainMenu()[0].items;
+    ASSERT_EQ(file.size(), 7);
+    EXPECT_EQ(file[0].text, QStringLiteral("新建(&N)\t"));
+    EXPECT_EQ(file[2].command, 0);
+    EXPECT_EQ(file[3].text, QStringLiteral("保存 (&S)"));
+    EXPECT_EQ(file[6].text, QStringLiteral("关    闭(&C)"));
+    const auto& ops = MainMenu()[1].items;
+    ASSERT_EQ(ops.size(), 9);
+    EXPECT_EQ(ops[5].text, QStringLiteral("预览(R)"));
+    EXPECT_EQ(ops[8].command, kCmdSend);
+    EXPECT_EQ(MainMenu()[4].items[0].text, QStringLiteral("关于控制卡软件"));
+}
+
+TEST(MainMenuTable, ToolbarHasTenPositionsWithASeparatorThird) {
+    QStringList texts;
+    for (const ToolButton& b : MainToolBar())
+        texts << b.text;
+    EXPECT_EQ(texts, (QStringList{"打开", "保存", "", "添加节目", "添加单行", "添加多行",
+                                  "添加时间", "矫正时间", "演示", "发送"}));
+}
+
+TEST_F(MainWindowTest, MenuBarCarriesEveryCommandAndTheTitle) {
+    CTavrelDlg& w = Start();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("LED控制软件V2.0---Orvane"));
+    const QList<QAction*> popups = w.menuBar()->actions();
+    ASSERT_EQ(popups.size(), 5);
+    EXPECT_EQ(popups[3]->text(), QStringLiteral("开关机(&Q)"));
+    for (int id :
+         {kCmdNew, kCmdOpen, kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddProgram, kCmdAddSingleLine,
+          kCmdAddMultiLine, kCmdAddClock, kCmdPreview, kCmdSyncTime, kCmdSend, kCmdScreenSettings,
+          kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower, kCmdAbout}) {
+        EXPECT_NE(w.commandAction(id), nullptr) << id;
+    }
+}
+
+// --- Start-up ------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, NoLastProject_DefaultProjectUntitledWithTreeAndView) {
+    CTavrelDlg& w = Start();
+    EXPECT_TRUE(w.untitled());
+    EXPECT_TRUE(prompter_.asked().empty());
+    ASSERT_EQ(project().programCount(), 1);
+    ASSERT_NE(Root(), nullptr);
+    EXPECT_EQ(Root()->text(0), QStringLiteral("显示屏"));
+    ASSERT_NE(ProgramItem(0), nullptr);
+    EXPECT_EQ(ProgramItem(0)->text(0), QStringLiteral("节目0"));
+    ASSERT_EQ(ProgramItem(0)->childCount(), 1);
+    EXPECT_EQ(ProgramItem(0)->child(0)->text(0), QStringLiteral("单行文本"));
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.textPanel()));
+    EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+}
+
+TEST_F(MainWindowTest, LastProjectWinsOverLedIniSize) {
+    QFile ini(PathIn("LED.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SCREEN]\r\nwidth=320\r\nheight=64\r\n");
+    ini.close();
+    const QString last = WriteProject("last.pro", 256, 80);
+    settings().WriteLastProject(last);
+    CTavrelDlg& w = Start();
+    EXPECT_FALSE(w.untitled());
+    EXPECT_EQ(project().screen.Width, 256);
+    EXPECT_EQ(project().screen.Height, 80);
+    EXPECT_EQ(w.screenView()->size(), QSize(279, 88));
+}
+
+TEST_F(MainWindowTest, DamagedLastProject_DefaultProjectWithoutMessageAndSaveAsksForName) {
+    QFile bad(PathIn("bad.pro"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<LEDProject><Screen");
+    bad.close();
+    settings().WriteLastProject(bad.fileName());
+    CTavrelDlg& w = Start();
+    EXPECT_TRUE(w.untitled());
+    EXPECT_TRUE(prompter_.asked().empty());
+    prompter_.QueueFile({});
+    w.RunCommand(kCmdSave);
+    ASSERT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_EQ(prompter_.asked()[0].kind, QStringLiteral("save"));
+}
+
+// --- Keys and closing ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EnterAsksToSaveAndEscapeDoesNothing) {
+    CTavrelDlg& w = Start();
+    tree().setFocus();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(prompter_.asked().empty());
+    EXPECT_TRUE(w.isVisible());
+    prompter_.QueueAnswer(Answer::kCancel);
+    QTest::keyClick(&w, Qt::Key_Return);
+    ASSERT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_EQ(prompter_.asked()[0].text, QStringLiteral("是否要保存更改"));
+    EXPECT_TRUE(w.isVisible());
+    // Enter in the tree reaches the window too.
+    prompter_.QueueAnswer(Answer::kCancel);
+    QTest::keyClick(&tree(), Qt::Key_Enter);
+    EXPECT_EQ(prompter_.asked().size(), 2u);
+}
+
+TEST_F(MainWindowTest, CloseYesOnUntitledRunsSaveAsAndCancellingStillCloses) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueAnswer(Answer::kYes);
+    prompter_.QueueFile({});
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(prompter_.asked().size(), 2u);
+    EXPECT_EQ(prompter_.asked()[1].kind, QStringLiteral("save"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.screenView()->isVisible());
+}
+
+TEST_F(MainWindowTest, CloseAsksEveryTimeEvenRightAfterASave) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueFile(PathIn("saved"));
+    w.RunCommand(kCmdSaveAs);
+    prompter_.QueueAnswer(Answer::kCancel);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("是否要保存更改"));
+    prompter_.QueueAnswer(Answer::kNo);
+    EXPECT_TRUE(w.close());
+}
+
+// --- Save and Save As ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, SaveAsAppendsProRecordsProfileAndSaveWritesThere) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueFile(PathIn("a.b"));
+    w.RunCommand(kCmdSaveAs);
+    const QString written = PathIn("a.b.pro");
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_FALSE(w.untitled());
+    EXPECT_EQ(settings().ReadLastProject(), written);
+    ASSERT_EQ(prompter_.fileDialogs().size(), 1u);
+    EXPECT_EQ(prompter_.fileDialogs()[0].folder, dir_.path());
+    EXPECT_TRUE(prompter_.fileDialogs()[0].defaultSuffix.isEmpty());
+
+    project().ProgramAt(0)->NodeName = QStringLiteral("改名");
+    w.RunCommand(kCmdSave);
+    ProjectModel reread;
+    ASSERT_TRUE(LoadProject(written, reread));
+    EXPECT_EQ(reread.ProgramAt(0)->NodeName, QStringLiteral("改名"));
+}
+
+TEST_F(MainWindowTest, SaveAsOntoAnExistingFile_NoSavesNothing) {
+    CTavrelDlg& w = Start();
+    const QString existing = WriteProject("old.pro", 64, 32);
+    const QByteArray before = [&] {
+        QFile f(existing);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    prompter_.QueueFile(existing);
+    prompter_.QueueAnswer(Answer::kNo);
+    w.RunCommand(kCmdSaveAs);
+    ASSERT_EQ(prompter_.asked().size(), 2u);
+    EXPECT_EQ(prompter_.asked()[1].text, QStringLiteral("%1 已经存在，要替换它吗？").arg(existing));
+    EXPECT_EQ(prompter_.asked()[1].caption, QStringLiteral("文件覆盖询问"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(w.untitled());
+}
+
+TEST_F(MainWindowTest, SaveThatCannotWriteSaysSo) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueFile(PathIn("missing-folder/x.pro"));
+    w.RunCommand(kCmdSaveAs);
+    EXPECT_TRUE(prompter_.LastText().startsWith(QStringLiteral("项目保存失败")));
+    EXPECT_TRUE(w.untitled());
+}
+
+// --- Open and New --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, OpenDamagedFileKeepsTheProject) {
+    CTavrelDlg& w = Start();
+    project().ProgramAt(0)->NodeName = QStringLiteral("保留");
+    QFile bad(PathIn("bad.pro"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not xml");
+    bad.close();
+    prompter_.QueueFile(bad.fileName());
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
+    EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("保留"));
+    EXPECT_EQ(ProgramItem(0)->text(0), QStringLiteral("保留"));
+    EXPECT_TRUE(w.untitled());
+}
+
+TEST_F(MainWindowTest, OpenReplacesProjectPlacesViewAndRecordsProfile) {
+    CTavrelDlg& w = Start();
+    const QString path = WriteProject("three.pro", 256, 80, 3, kAreaMultiLine);
+    w.screenView()->move(0, 0);
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("打开成功"));
+    EXPECT_EQ(prompter_.fileDialogs()[0].defaultSuffix, QStringLiteral("pro"));
+    EXPECT_EQ(project().programCount(), 3);
+    EXPECT_EQ(Root()->childCount(), 3);
+    EXPECT_FALSE(w.untitled());
+    EXPECT_EQ(settings().ReadLastProject(), path);
+    EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+    EXPECT_EQ(w.screenView()->size(), QSize(279, 88));
+}
+
+TEST_F(MainWindowTest, NewMakesTheDefaultProjectUntitledWithoutAsking) {
+    CTavrelDlg& w = Start();
+    const QString path = WriteProject("two.pro", 128, 32, 2);
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    prompter_.Clear();
+    w.RunCommand(kCmdNew);
+    EXPECT_TRUE(prompter_.asked().empty());
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(project().programCount(), 1);
+    EXPECT_EQ(Root()->childCount(), 1);
+}
+
+// --- Adding and deleting -------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AddAreaWithTheScreenNodeSelectedAsksForAProgram) {
+    CTavrelDlg& w = Start();
+    Select(Root());
+    EXPECT_EQ(project().currentProgram, nullptr);
+    for (int id : {kCmdAddSingleLine, kCmdAddMultiLine, kCmdAddClock}) {
+        prompter_.Clear();
+        w.RunCommand(id);
+        EXPECT_EQ(prompter_.LastText(), QStringLiteral("请选择节目")) << id;
+    }
+    EXPECT_EQ(project().ProgramAt(0)->areaCount(), 1);
+}
+
+TEST_F(MainWindowTest, AddSingleLineToAProgramWithText_SaysFull) {
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0));
+    w.RunCommand(kCmdAddSingleLine);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("当前节目已满，请先添加新节目"));
+    EXPECT_EQ(project().ProgramAt(0)->areaCount(), 1);
+    EXPECT_EQ(ProgramItem(0)->childCount(), 1);
+}
+
+TEST_F(MainWindowTest, AddClockTo256x80ProgramMovesTextDownAndSelectsClock) {
+    const QString path = WriteProject("wide.pro", 256, 80);
+    settings().WriteLastProject(path);
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0)->child(0));
+    w.RunCommand(kCmdAddClock);
+    ProgramNode* program = project().ProgramAt(0);
+    ASSERT_NE(program->Clock(), nullptr);
+    EXPECT_EQ(program->TextArea()->top, 3 + 16);
+    QTreeWidgetItem* current = tree().currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("时间"));
+    EXPECT_EQ(NodeArea(current), program->Clock());
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.clockPanel()));
+
+    prompter_.Clear();
+    w.RunCommand(kCmdAddClock);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("屏幕太小或已经添加时间"));
+}
+
+TEST_F(MainWindowTest, AddTextToAnEmptyProgramInsertsAndSelectsTheNode) {
+    CTavrelDlg& w = Start();
+    Select(Root());
+    w.RunCommand(kCmdAddProgram);
+    ASSERT_EQ(project().programCount(), 2);
+    QTreeWidgetItem* second = ProgramItem(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree().currentItem(), second);
+    w.RunCommand(kCmdAddMultiLine);
+    ASSERT_EQ(second->childCount(), 1);
+    EXPECT_EQ(second->child(0)->text(0), QStringLiteral("多行文本"));
+    EXPECT_EQ(tree().currentItem(), second->child(0));
+    EXPECT_EQ(w.textPanel()->currentArea(), project().ProgramAt(1)->TextArea());
+}
+
+TEST_F(MainWindowTest, AddProgramAtTheLimitIsRefused) {
+    CTavrelDlg& w = Start();
+    while (project().programCount() < kMaxPrograms)
+        project().AddProgram();
+    w.RebuildTree();
+    w.RunCommand(kCmdAddProgram);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("已超最大节目数！"));
+    EXPECT_EQ(project().programCount(), kMaxPrograms);
+}
+
+TEST_F(MainWindowTest, DeletingTheOnlyAreaLeavesTheProgramNodeSelected) {
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0)->child(0));
+    prompter_.QueueAnswer(Answer::kNo);
+    w.RunCommand(kCmdDeleteArea);
+    EXPECT_EQ(project().ProgramAt(0)->areaCount(), 1);
+
+    prompter_.QueueAnswer(Answer::kYes);
+    w.RunCommand(kCmdDeleteArea);
+    EXPECT_EQ(prompter_.asked().back().text, QStringLiteral("是否要删除"));
+    EXPECT_EQ(project().ProgramAt(0)->areaCount(), 0);
+    ASSERT_NE(ProgramItem(0), nullptr);
+    EXPECT_EQ(ProgramItem(0)->childCount(), 0);
+    EXPECT_EQ(tree().currentItem(), ProgramItem(0));
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.programPanel()));
+}
+
+TEST_F(MainWindowTest, DeletingAClockSelectsTheRemainingTextArea) {
+    const QString path = WriteProject("wide.pro", 256, 80);
+    settings().WriteLastProject(path);
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0));
+    w.RunCommand(kCmdAddClock);
+    prompter_.QueueAnswer(Answer::kYes);
+    w.RunCommand(kCmdDeleteArea);
+    ProgramNode* program = project().ProgramAt(0);
+    EXPECT_EQ(program->Clock(), nullptr);
+    EXPECT_EQ(program->TextArea()->top, 3);
+    ASSERT_NE(tree().currentItem(), nullptr);
+    EXPECT_EQ(NodeArea(tree().currentItem()), program->TextArea());
+}
+
+TEST_F(MainWindowTest, DeletingTheLastProgramIsRefused) {
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0));
+    prompter_.QueueAnswer(Answer::kYes);
+    w.RunCommand(kCmdDeleteProgram);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("必须保留一个节目！"));
+    EXPECT_EQ(project().programCount(), 1);
+}
+
+TEST_F(MainWindowTest, DeletingAProgramRebuildsTheTree) {
+    CTavrelDlg& w = Start();
+    w.RunCommand(kCmdAddProgram);
+    Select(ProgramItem(1));
+    prompter_.QueueAnswer(Answer::kYes);
+    w.RunCommand(kCmdDeleteProgram);
+    EXPECT_EQ(project().programCount(), 1);
+    EXPECT_EQ(Root()->childCount(), 1);
+    EXPECT_EQ(ProgramItem(0)->text(0), QStringLiteral("节目0"));
+}
+
+TEST_F(MainWindowTest, ApplyScreenSizeMakesTheDefaultProjectInTheNewSize) {
+    CTavrelDlg& w = Start();
+    w.RunCommand(kCmdAddProgram);
+    w.ApplyScreenSize(192, 48);
+    EXPECT_EQ(project().programCount(), 1);
+    EXPECT_EQ(project().ProgramAt(0)->TextArea()->Rect(), WholeScreen(192, 48));
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(w.screenView()->size(), QSize(215, 56));
+    EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+}
+
+// --- Selection, screen view and preview ----------------------------------------------------
+
+TEST_F(MainWindowTest, SelectingTheRootClearsTheCurrentProgram) {
+    CTavrelDlg& w = Start();
+    Select(Root());
+    EXPECT_EQ(project().currentProgram, nullptr);
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.screenPanel()));
+    Select(ProgramItem(0));
+    EXPECT_EQ(project().currentProgram, project().ProgramAt(0));
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.programPanel()));
+}
+
+TEST_F(MainWindowTest, EachSelectionRepaintsTheScreenView) {
+    CTavrelDlg& w = Start();
+    const int before = w.screenView()->paintCount();
+    Select(Root());
+    Select(ProgramItem(0));
+    EXPECT_EQ(w.screenView()->paintCount(), before + 2);
+}
+
+TEST_F(MainWindowTest, PreviewHidesTheMainWindowAndStopPutsTheViewAtTheOrigin) {
+    CTavrelDlg& w = Start();
+    w.RunCommand(kCmdPreview);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.screenView()->previewMode());
+    EXPECT_TRUE(w.stopWindow()->isVisible());
+    EXPECT_TRUE(w.previewTimer().isActive());
+    EXPECT_EQ(w.previewTimer().interval(), 60);
+    EXPECT_EQ(w.previewTimer().timerType(), Qt::PreciseTimer);
+
+    w.StopPreview();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.previewTimer().isActive());
+    EXPECT_FALSE(w.stopWindow()->isVisible());
+    EXPECT_FALSE(w.screenView()->previewMode());
+    EXPECT_EQ(w.screenView()->pos(), QPoint(0, 0));
+}
+
+TEST_F(MainWindowTest, MinimisingHidesTheScreenViewAndRestoringShowsIt) {
+    CTavrelDlg& w = Start();
+    w.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.screenView()->isVisible());
+    w.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.screenView()->isVisible());
+}
+
+}  // namespace
+}  // namespace ledsign::test
