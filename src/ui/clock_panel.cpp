@@ -73,6 +73,7 @@ CDiaTime::CDiaTime(EditorHost& host, QWidget* parent) : EditorPanel(parent), hos
 
         grid->addWidget(radio, row, 0);
         grid->addWidget(sample, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        samples_[static_cast<size_t>(row)] = sample;
         ++row;
     }
     grid->setColumnStretch(1, 1);
@@ -104,9 +105,11 @@ void CDiaTime::LoadNode(QTreeWidgetItem* item) {
         return;
     name_->setText(clock->NodeName);
     const int checked = EffectiveClockStyle(clock->timeFlag);
+    size_t row = 0;
     for (const StyleChoice& choice : kStyleChoices) {
-        QAbstractButton* radio = styles_->button(choice.style);
-        radio->setEnabled((clock->styleMask & choice.style) != 0);
+        const bool fits = (clock->styleMask & choice.style) != 0;
+        styles_->button(choice.style)->setEnabled(fits);
+        samples_[row++]->setEnabled(fits);
     }
     styles_->button(checked != 0 ? checked : kClockSingleLine)->setChecked(true);
 }

@@ -4,9 +4,12 @@
 // picture drawn by the clock renderer. A click applies the style at once. Enter and Escape do
 // nothing (Escape does not hide the panel, as in the other panels). UI thread only.
 
+#include <array>
+
 #include "ui/editor_panel.h"
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTreeWidgetItem;
@@ -38,6 +41,7 @@ class CDiaTime : public EditorPanel {
     QTreeWidgetItem* item_ = nullptr;
     QLineEdit* name_ = nullptr;
     QButtonGroup* styles_ = nullptr;
+    std::array<QLabel*, 5> samples_{};  // in the order of the radios
 };
 
 }  // namespace ledsign

@@ -14,8 +14,8 @@ QDateTime ClockSampleTime() {
 
 QSize ClockSampleScreenSize(int style) {
     switch (style) {
-        case kClockSingleLine:
-            return {kClockShortFormWidth, 16};
+        case kClockSingleLine:  // two bands high, so the caption fits and the text's place shows
+            return {kClockShortFormWidth, 32};
         case kClockTwoLine112:
         case kClockTwoLine80:
             return {ClockColumnWidth(style), 32};

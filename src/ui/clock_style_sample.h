@@ -1,7 +1,7 @@
 #pragma once
 // The sample pictures of the clock panel: each clock style drawn by the clock renderer at a
-// fixed time, on the smallest screen it fits, inside the screen view's frame, one pixel per
-// dot. UI thread only (fonts).
+// fixed time, on a screen just large enough for it, inside the screen view's frame, one pixel
+// per dot. UI thread only (fonts).
 
 #include <QDateTime>
 #include <QImage>

@@ -191,19 +191,22 @@ TEST(ClockPanelTest, BeforeAnyNodeOrOnANonClock_ClicksAndTypingChangeNothing) {
     EXPECT_EQ(p.host.repaints, 0);
 }
 
-TEST(ClockPanelTest, SamplePictures_ShowTheScreenViewFrame) {
-    ClockProject p(256, 80, kCardKvS1);
+TEST(ClockPanelTest, SamplePictures_ShowTheScreenViewFrameAndGreyWithTheirStyle) {
+    ClockProject p(128, 32, kCardKvS1);  // single line does not fit
     CDiaTime panel(p.host);
-    for (const QString& name : {QStringLiteral("单 行"), QStringLiteral("三行样式二")}) {
+    panel.LoadNode(p.clockItem);
+    const std::pair<const char*, bool> cases[] = {{"单 行", false}, {"双行样式一", true}};
+    for (const auto& [name, enabled] : cases) {
+        SCOPED_TRACE(name);
         int pictures = 0;
         for (QLabel* label : panel.findChildren<QLabel*>()) {
-            if (label->accessibleName() != name || label->pixmap().isNull())
+            if (label->accessibleName() != QString::fromUtf8(name) || label->pixmap().isNull())
                 continue;
             ++pictures;
-            const QImage image = label->pixmap().toImage();
-            EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFF00u) << name.toStdString();
+            EXPECT_EQ(label->pixmap().toImage().pixel(0, 0) & 0xFFFFFF, 0xFFFF00u);
+            EXPECT_EQ(label->isEnabled(), enabled);
         }
-        EXPECT_EQ(pictures, 1) << name.toStdString();
+        EXPECT_EQ(pictures, 1);
     }
 }
 
