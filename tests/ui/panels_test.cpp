@@ -21,6 +21,7 @@
 #include "model/text_area.h"
 #include "scripted_prompter.h"
 #include "ui/clock_panel.h"
+#include "ui/clock_style_sample.h"
 #include "ui/editor_host.h"
 #include "ui/program_panel.h"
 #include "ui/screen_panel.h"
@@ -208,6 +209,26 @@ TEST(ClockPanelTest, SamplePictures_ShowTheScreenViewFrameAndGreyWithTheirStyle)
         }
         EXPECT_EQ(pictures, 1);
     }
+}
+
+TEST(ClockPanelTest, ClockStyleSample_DrawsEachStyleLitInsideItsFrameAndNothingForNoStyle) {
+    for (int style : kAllClockStyles) {
+        const QSize screen = ClockSampleScreenSize(style);
+        const QImage sample = ClockStyleSample(style);
+        ASSERT_EQ(sample.size(), screen + QSize(23, 8)) << "style " << style;
+        bool lit = false;
+        for (int y = 3; y < 3 + screen.height() && !lit; ++y) {
+            for (int x = 3; x < 3 + screen.width() && !lit; ++x)
+                lit = (sample.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        }
+        EXPECT_TRUE(lit) << "style " << style;
+        // The column styles fit their own column exactly.
+        if (style != kClockSingleLine) {
+            EXPECT_EQ(screen.width(), ClockColumnWidth(style));
+        }
+    }
+    EXPECT_TRUE(ClockStyleSample(0).isNull());
+    EXPECT_TRUE(ClockStyleSample(3).isNull());
 }
 
 // Renaming any node writes the model's name and the tree item's text at every keystroke.
