@@ -1,15 +1,17 @@
 #pragma once
-// CDiaProgram: the program node panel: the program's name. UI thread only.
+// CDiaProgram: the program node panel: the program's name, renamed at once as it is typed.
+// Enter and Escape do nothing. UI thread only.
 
-#include <QWidget>
+#include "ui/editor_panel.h"
 
+class QLineEdit;
 class QTreeWidgetItem;
 
 namespace ledsign {
 
 class EditorHost;
 
-class CDiaProgram : public QWidget {
+class CDiaProgram : public EditorPanel {
     Q_OBJECT
 
   public:
@@ -19,8 +21,11 @@ class CDiaProgram : public QWidget {
     void LoadNode(QTreeWidgetItem* item);
 
   private:
+    void Rename(const QString& text);
+
     EditorHost& host_;
     QTreeWidgetItem* item_ = nullptr;
+    QLineEdit* name_ = nullptr;
 };
 
 }  // namespace ledsign

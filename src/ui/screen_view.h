@@ -8,6 +8,7 @@
 // a single-shot timer (never sleeping). The body of the view drags the window. UI thread only.
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,10 +20,12 @@ namespace ledsign {
 
 class ProjectModel;
 
+// A frameless tool window of about 121 × 54 pixels filled by its one button.
 class CDiaStopShow : public QWidget {
     Q_OBJECT
 
   public:
+    // owner: the main window.
     explicit CDiaStopShow(QWidget* owner = nullptr);
     QPushButton* button() const { return button_; }
 
@@ -41,7 +44,8 @@ class CDiaShow : public QWidget {
     CDiaShow(ProjectModel& project, QWidget* owner = nullptr);
     ~CDiaShow() override;
 
-    // Keeps companion directly above the view's body whenever the view moves.
+    // Keeps companion directly above the view's body whenever the view moves (and places it
+    // there now). The view does not own it; none detaches.
     void SetCompanion(QWidget* companion);
     // Resizes to (W + 23) × (H + 8) for the project's screen size.
     void FitToScreenSize();
@@ -51,9 +55,12 @@ class CDiaShow : public QWidget {
     void StartPreview();
     // Still view of the current program again.
     void StopPreview();
-    // One preview tick: paints it and shows its phases.
+    // One preview tick: paints it and shows its phases, a blink flash first for its own
+    // duration (a single-shot timer shows the rest). A pending phase of the last tick is
+    // dropped.
     void Tick();
-    // Repaints the still view (after an edit, a selection or a project change).
+    // Repaints the still view (after an edit, a selection or a project change). During the
+    // preview the next tick paints instead.
     void Refresh();
 
     // What the view shows now, for tests and screenshots.
@@ -69,7 +76,8 @@ class CDiaShow : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void Show(const PreviewPaint& paint);
+    void Show(PreviewPaint paint);
+    void ShowNextPhase();
     void GlueCompanion();
 
     ProjectModel& project_;
@@ -77,7 +85,7 @@ class CDiaShow : public QWidget {
     QImage shown_;
     std::vector<PreviewPhase> pendingPhases_;
     QTimer phaseTimer_;
-    QWidget* companion_ = nullptr;
+    QPointer<QWidget> companion_;
     QPoint dragOffset_;
     int paintCount_ = 0;
 };
