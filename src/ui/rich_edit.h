@@ -3,7 +3,13 @@
 // (撤销(Z), 剪贴(X), 复制(C), 粘贴(V), 清除, 选择全部(A), 修改字体) and a text limit of 5000
 // characters. Formatting applies to the selection when there is one, otherwise to the format
 // typed next. UI thread only.
+//
+// The limit counts characters as the document holds them, a paragraph break as one. Typing
+// past it is refused and a paste or drop is cut to what fits; text loaded with LoadRtf is
+// taken whole, so an area stored longer elsewhere loses nothing.
 
+#include <QByteArray>
+#include <QTextCharFormat>
 #include <QTextEdit>
 
 class QMenu;
@@ -12,12 +18,24 @@ namespace ledsign {
 
 class Prompter;
 
+// Context menu command ids, kept as each menu action's data.
+enum RichEditCommand : int {
+    kRichEditUndo = 183,
+    kRichEditCut = 184,
+    kRichEditCopy = 185,
+    kRichEditPaste = 186,
+    kRichEditClear = 187,
+    kRichEditSelectAll = 188,
+    kRichEditFont = 189,
+};
+
 class CLEDRichEditCtrl : public QTextEdit {
     Q_OBJECT
 
   public:
     static constexpr int kMaxChars = 5000;
 
+    // prompter answers the font dialog; it must outlive the control.
     CLEDRichEditCtrl(Prompter& prompter, QWidget* parent = nullptr);
 
     // The context menu as the right button opens it, items enabled by the current state.
@@ -26,11 +44,32 @@ class CLEDRichEditCtrl : public QTextEdit {
     // 修改字体: the font dialog for the selection or the format typed next.
     void ChooseFont();
 
+    // Replaces the content with RTF (an area's stored text or a file), characters starting
+    // from the default format; the caret ends after the text, the undo history is kept only
+    // when keepUndo is set.
+    void LoadRtf(const QByteArray& rtf, bool keepUndo = false);
+    // The content as RTF in the area's stored form (code page 936).
+    QByteArray SaveRtf() const;
+
+    // The format text starts with when nothing else applies (宋体 12 pt red by default).
+    const QTextCharFormat& defaultCharFormat() const { return defaultFormat_; }
+    void setDefaultCharFormat(const QTextCharFormat& format);
+
+    // Characters held, each paragraph break counting one.
+    int TextLength() const;
+
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
+    // Characters that may still be added in place of the current selection.
+    int Room() const;
+
     Prompter& prompter_;
+    QTextCharFormat defaultFormat_;
 };
 
 }  // namespace ledsign

@@ -4,9 +4,19 @@
 // and the B/I/U/S formatting toolbar, and the effect, speed and still-time lists. Every edit
 // goes straight into the area; only a change of the text repaints the screen view.
 // Created once, hidden, as a child of the main window; shown by the tree. UI thread only.
+//
+// Geometry is in the panel's pixels from its top-left corner (600 × 400). The panel holds
+// the area and the tree item by pointer; the project owns them, and LoadNode must be called
+// again before the panel is shown after they change. Enter and Escape stop at the panel, so
+// they never close the window it lives in.
 
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTextCharFormat;
 class QTreeWidgetItem;
 
 namespace ledsign {
@@ -14,6 +24,7 @@ namespace ledsign {
 class CLEDRichEditCtrl;
 class CText;
 class EditorHost;
+class FormatToolBar;
 
 class CDiaSingleText : public QWidget {
     Q_OBJECT
@@ -23,18 +34,58 @@ class CDiaSingleText : public QWidget {
     ~CDiaSingleText() override;
 
     // Fills the panel from the text area attached to item (nothing when it has none).
+    // Neither writes the area back nor repaints.
     void LoadNode(QTreeWidgetItem* item);
     CText* currentArea() const { return area_; }
     CLEDRichEditCtrl* richEdit() const { return richEdit_; }
+    FormatToolBar* formatToolBar() const { return toolBar_; }
+
+    // 载入文本: asks for an ".rtf" file and loads it into the rich text, replacing it.
+    void LoadTextFile();
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildControls();
+    void FillLists();
+    void ConnectHandlers();
+
+    // Mirrors a character format in the face list, size list and toolbar.
+    void ShowFormat(const QTextCharFormat& format);
+    void SelectFace(const QString& face);
+    void SelectSize(int points);
+    // The fly-in effect's face and size over all text, or the lists and toolbar back on.
+    void ApplyFlyIn();
+    void SetFormattingEnabled(bool enabled);
+    void SetExitControlsEnabled(bool enabled);
+
+    void OnContentChanged();
+    void OnEffectChosen(int index);
+
     EditorHost& host_;
     QTreeWidgetItem* item_ = nullptr;
     CText* area_ = nullptr;
+    bool loading_ = false;  // LoadNode is filling the controls: no write-back, no repaint
+
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* xEdit_ = nullptr;
+    QLineEdit* yEdit_ = nullptr;
+    QLineEdit* widthEdit_ = nullptr;
+    QLineEdit* heightEdit_ = nullptr;
+    QComboBox* faceList_ = nullptr;
+    QComboBox* sizeList_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    FormatToolBar* toolBar_ = nullptr;
     CLEDRichEditCtrl* richEdit_ = nullptr;
+    QComboBox* effectList_ = nullptr;
+    QComboBox* speedList_ = nullptr;
+    QComboBox* stillList_ = nullptr;
+    QComboBox* exitList_ = nullptr;
+    QComboBox* exitSpeedList_ = nullptr;
+    QCheckBox* followCheck_ = nullptr;
 };
 
 }  // namespace ledsign

@@ -1,0 +1,46 @@
+#include "ui/char_formats.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QStringList>
+#include <cmath>
+
+namespace ledsign {
+
+QTextCharFormat DefaultCharFormat() {
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{kDefaultFace});
+    format.setFontPointSize(kDefaultPointSize);
+    format.setForeground(QColor(255, 0, 0));
+    format.setFontWeight(QFont::Normal);
+    format.setFontItalic(false);
+    format.setFontUnderline(false);
+    format.setFontStrikeOut(false);
+    return format;
+}
+
+QTextCharFormat FlyInFormat() {
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{kDefaultFace});
+    format.setFontPointSize(kFlyInPointSize);
+    format.setFontWeight(QFont::Normal);
+    format.setFontItalic(false);
+    format.setFontStrikeOut(false);
+    return format;
+}
+
+QString FormatFace(const QTextCharFormat& format, const QString& fallback) {
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.constFirst().isEmpty())
+        return families.constFirst();
+    return fallback;
+}
+
+int FormatPointSize(const QTextCharFormat& format, int fallback) {
+    const double points = format.fontPointSize();
+    if (points <= 0)
+        return fallback;
+    return static_cast<int>(std::lround(points));
+}
+
+}  // namespace ledsign

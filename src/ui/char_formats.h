@@ -1,0 +1,26 @@
+#pragma once
+// Character formats of the rich text entry: the format new text starts with, the format the
+// fly-in effect forces, and reading a format's face and size back for the panel's lists.
+// Sizes are in points (the stored rich text carries half points; 1 point = 20 twips).
+
+#include <QString>
+#include <QTextCharFormat>
+
+namespace ledsign {
+
+inline const QString kDefaultFace = QStringLiteral("宋体");
+inline constexpr int kDefaultPointSize = 12;
+inline constexpr int kFlyInPointSize = 24;
+
+// 宋体, 12 points, red (255, 0, 0), no bold, italic, underline or strikeout.
+QTextCharFormat DefaultCharFormat();
+// What the fly-in effect merges into all text: 宋体 at 24 points, bold, italic and strikeout
+// off. Underline and colour are not set, so merging leaves them as they are.
+QTextCharFormat FlyInFormat();
+
+// The format's face name; fallback when the format names none.
+QString FormatFace(const QTextCharFormat& format, const QString& fallback);
+// The format's size rounded to whole points; fallback when the format sets none.
+int FormatPointSize(const QTextCharFormat& format, int fallback);
+
+}  // namespace ledsign

@@ -1,0 +1,525 @@
+#include "ui/text_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTreeWidget>
+
+#include "model/project_model.h"
+#include "model/text_area.h"
+#include "render/enter_mode.h"
+#include "ui/command_ids.h"
+#include "ui/editor_host.h"
+#include "ui/format_toolbar.h"
+#include "ui/rich_edit.h"
+#include "ui/rtf_round_trip.h"
+#include "ui/scripted_prompter.h"
+#include "ui/tree_node.h"
+
+namespace ledsign {
+namespace {
+
+class FakeHost : public EditorHost {
+  public:
+    ProjectModel& project() override { return model; }
+    Prompter& prompter() override { return scripted; }
+    void RepaintScreenView() override { ++repaints; }
+    void SetNodeText(QTreeWidgetItem* item, const QString& text) override {
+        item->setText(0, text);
+        ++renames;
+    }
+    void RunScreenSettings() override {}
+
+    ProjectModel model;
+    test::ScriptedPrompter scripted;
+    int repaints = 0;
+    int renames = 0;
+};
+
+// The format of the character at a position (the one after it).
+QTextCharFormat CharAt(QTextDocument* document, int position) {
+    QTextCursor cursor(document);
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+bool IsBold(const QTextCharFormat& format) {
+    return format.fontWeight() >= QFont::Bold;
+}
+
+// Picks a list entry as the user does.
+void Choose(QComboBox* list, int index) {
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+class TextPanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.model.MakeDefault();
+        program = host.model.ProgramAt(0);
+        area = program->TextArea();
+        ASSERT_NE(area, nullptr);
+        host.model.currentProgram = program;
+        program->currentArea = area;
+        item = new QTreeWidgetItem(&tree, {area->NodeName});
+        SetNodeArea(item, area);
+        panel = std::make_unique<CDiaSingleText>(host);
+    }
+
+    QComboBox* List(const char* name) const { return panel->findChild<QComboBox*>(name); }
+    QLineEdit* Edit(const char* name) const { return panel->findChild<QLineEdit*>(name); }
+    CLEDRichEditCtrl* Rich() const { return panel->richEdit(); }
+    QAction* Button(int commandId) const { return panel->formatToolBar()->action(commandId); }
+
+    FakeHost host;
+    ProgramNode* program = nullptr;
+    CText* area = nullptr;
+    QTreeWidget tree;
+    QTreeWidgetItem* item = nullptr;
+    std::unique_ptr<CDiaSingleText> panel;
+};
+
+TEST_F(TextPanelTest, BeforeAnyArea_ShowsTheInitialValues) {
+    EXPECT_EQ(Edit("nameEdit")->text(), QStringLiteral("文本"));
+    EXPECT_EQ(Edit("widthEdit")->text(), QStringLiteral("200"));
+    for (const char* name : {"xEdit", "yEdit", "widthEdit", "heightEdit"})
+        EXPECT_TRUE(Edit(name)->isReadOnly()) << name;
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("12"));
+    EXPECT_EQ(List("faceList")->currentText(), QStringLiteral("宋体"));
+    EXPECT_FALSE(panel->findChild<QCheckBox*>("followCheck")->isChecked());
+    EXPECT_FALSE(List("exitList")->isEnabled());
+    EXPECT_FALSE(List("exitSpeedList")->isEnabled());
+    EXPECT_TRUE(List("exitList")->isHidden());
+    EXPECT_TRUE(panel->findChild<QCheckBox*>("followCheck")->isHidden());
+    EXPECT_EQ(panel->currentArea(), nullptr);
+}
+
+TEST_F(TextPanelTest, Lists_HoldTheirTextsAndValuesInOrder) {
+    QComboBox* effects = List("effectList");
+    ASSERT_EQ(effects->count(), kEnterModeCount);
+    for (int i = 0; i < kEnterModeCount; ++i) {
+        EXPECT_EQ(effects->itemText(i), QString::fromUtf8(EnterModeList()[i].text));
+        EXPECT_EQ(effects->itemData(i).toInt(), EnterModeList()[i].value);
+    }
+    EXPECT_EQ(effects->itemText(19), QStringLiteral("逐字飞入-推荐24号字"));
+
+    for (const char* name : {"speedList", "exitSpeedList"}) {
+        QComboBox* speeds = List(name);
+        ASSERT_EQ(speeds->count(), 10) << name;
+        EXPECT_EQ(speeds->itemText(0), QStringLiteral("1-最慢"));
+        EXPECT_EQ(speeds->itemText(4), QStringLiteral("5"));
+        EXPECT_EQ(speeds->itemText(9), QStringLiteral("10-最快"));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(speeds->itemData(i).toInt(), i + 1) << name;
+    }
+    QComboBox* still = List("stillList");
+    ASSERT_EQ(still->count(), 11);
+    EXPECT_EQ(still->itemText(0), QStringLiteral("0"));
+    EXPECT_EQ(still->itemText(10), QStringLiteral("10"));
+    QComboBox* exits = List("exitList");
+    ASSERT_EQ(exits->count(), 15);
+    EXPECT_EQ(exits->itemText(0), QStringLiteral("立即退出"));
+    EXPECT_EQ(exits->itemText(14), QStringLiteral("向下百叶窗展开"));
+    QComboBox* sizes = List("sizeList");
+    ASSERT_EQ(sizes->count(), 200);
+    EXPECT_EQ(sizes->itemText(0), QStringLiteral("0"));
+    EXPECT_EQ(sizes->itemText(199), QStringLiteral("199"));
+}
+
+TEST_F(TextPanelTest, FaceList_InstalledFamiliesInOrderThenStoredWindowsFaces) {
+    QComboBox* faces = List("faceList");
+    const QStringList installed = QFontDatabase::families();
+    ASSERT_GE(faces->count(), installed.size());
+    for (int i = 0; i < installed.size(); ++i)
+        EXPECT_EQ(faces->itemText(i), installed[i]);
+    EXPECT_GE(faces->findText(QStringLiteral("宋体")), static_cast<int>(installed.size()));
+}
+
+TEST_F(TextPanelTest, Controls_CarryTheirLabelsAsAccessibleNames) {
+    const struct {
+        const char* objectName;
+        const char* accessibleName;
+    } cases[] = {
+        {"nameEdit", "名称"},       {"xEdit", "左上角横向坐标"},   {"yEdit", "左上角纵向坐标"},
+        {"widthEdit", "宽度"},      {"heightEdit", "高度"},        {"faceList", "字体"},
+        {"sizeList", "大小"},       {"loadButton", "载入文本"},    {"richEdit", "字幕编辑"},
+        {"effectList", "显示特效"}, {"speedList", "运行速度"},     {"stillList", "静止时间"},
+        {"exitList", "退出方式"},   {"exitSpeedList", "退出速度"}, {"followCheck", "后幕跟随进入"},
+    };
+    for (const auto& c : cases) {
+        auto* w = panel->findChild<QWidget*>(c.objectName);
+        ASSERT_NE(w, nullptr) << c.objectName;
+        EXPECT_EQ(w->accessibleName(), QString::fromUtf8(c.accessibleName)) << c.objectName;
+    }
+    // Each label text appears as the buddy label of its control.
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("单位：秒"))
+            continue;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    for (int cmd : {kCmdBold, kCmdItalic, kCmdUnderline, kCmdStrikeout}) {
+        QWidget* button = panel->formatToolBar()->widgetForAction(Button(cmd));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << cmd;
+        EXPECT_TRUE(Button(cmd)->isCheckable());
+    }
+}
+
+TEST_F(TextPanelTest, Layout_PanelIs600By400WithToolbarAt320_140) {
+    EXPECT_EQ(panel->size(), QSize(600, 400));
+    FormatToolBar* bar = panel->formatToolBar();
+    EXPECT_EQ(bar->mapTo(panel.get(), QPoint(0, 0)), QPoint(320, 140));
+    EXPECT_EQ(bar->size(), QSize(150, 30));
+}
+
+TEST_F(TextPanelTest, LoadNode_ShowsTheAreasFields) {
+    area->NodeName = QStringLiteral("欢迎");
+    area->SetRect({3, 3, 131, 35});
+    area->EnterMode = 17;
+    area->EnterSpeed = 10;
+    area->StillTime = 0;
+    panel->LoadNode(item);
+
+    EXPECT_EQ(panel->currentArea(), area);
+    EXPECT_EQ(Edit("nameEdit")->text(), QStringLiteral("欢迎"));
+    EXPECT_EQ(List("effectList")->currentIndex(), 1);
+    EXPECT_EQ(List("effectList")->currentText(), QStringLiteral("向左连续移动"));
+    EXPECT_EQ(List("speedList")->currentText(), QStringLiteral("10-最快"));
+    EXPECT_EQ(List("stillList")->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(Edit("xEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Edit("yEdit")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Edit("widthEdit")->text(), QStringLiteral("128"));
+    EXPECT_EQ(Edit("heightEdit")->text(), QStringLiteral("32"));
+}
+
+TEST_F(TextPanelTest, LoadNode_ValuesOutsideTheListsSelectNothing) {
+    area->EnterMode = 99;
+    area->EnterSpeed = 0;
+    area->StillTime = 42;
+    panel->LoadNode(item);
+    EXPECT_EQ(List("effectList")->currentIndex(), -1);
+    EXPECT_EQ(List("speedList")->currentIndex(), -1);
+    EXPECT_EQ(List("stillList")->currentIndex(), -1);
+}
+
+TEST_F(TextPanelTest, LoadNode_FollowEnterChecksAndEnablesTheExitLists) {
+    area->followEnter = true;
+    area->exitMode = 3;
+    area->exitSpeed = 4;
+    panel->LoadNode(item);
+    EXPECT_TRUE(panel->findChild<QCheckBox*>("followCheck")->isChecked());
+    EXPECT_TRUE(List("exitList")->isEnabled());
+    EXPECT_EQ(List("exitList")->currentText(), QStringLiteral("上移退出"));
+    EXPECT_EQ(List("exitSpeedList")->currentText(), QStringLiteral("4"));
+}
+
+TEST_F(TextPanelTest, LoadNode_NeitherWritesTheAreaBackNorRepaints) {
+    for (int mode : {int{kEnterScrollLeft}, int{kEnterFlyIn}}) {
+        area->EnterMode = mode;
+        area->SetRichTextBytes("{\\rtf1\\ansi stored\\par}");
+        panel->LoadNode(item);
+        EXPECT_EQ(area->RichTextBytes(), "{\\rtf1\\ansi stored\\par}") << mode;
+        EXPECT_FALSE(Rich()->document()->isEmpty()) << mode;
+    }
+    EXPECT_EQ(host.repaints, 0);
+}
+
+TEST_F(TextPanelTest, LoadNode_ItemWithoutATextAreaChangesNothing) {
+    panel->LoadNode(item);
+    QTreeWidgetItem bare(&tree, {QStringLiteral("节目")});
+    panel->LoadNode(&bare);
+    panel->LoadNode(nullptr);
+    EXPECT_EQ(panel->currentArea(), area);
+}
+
+TEST_F(TextPanelTest, LoadNode_FlyInAreaForcesSongTi24AndGreysFormatting) {
+    area->EnterMode = kEnterFlyIn;
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "ab");
+    const QTextCharFormat typed = CharAt(Rich()->document(), 1);
+    EXPECT_EQ(typed.fontPointSize(), 24);
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
+    EXPECT_FALSE(List("sizeList")->isEnabled());
+    EXPECT_FALSE(List("faceList")->isEnabled());
+    EXPECT_FALSE(panel->formatToolBar()->isEnabled());
+}
+
+TEST_F(TextPanelTest, ChoosingFlyIn_ReformatsAllText_AnotherEffectReenablesAndKeepsIt) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "abc");
+    QTextCursor all(Rich()->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat loud;
+    loud.setFontWeight(QFont::Bold);
+    loud.setFontItalic(true);
+    loud.setFontUnderline(true);
+    loud.setFontStrikeOut(true);
+    loud.setFontPointSize(16);
+    loud.setFontFamilies(QStringList{QStringLiteral("黑体")});
+    all.mergeCharFormat(loud);
+
+    Choose(List("effectList"), 19);
+    EXPECT_EQ(area->EnterMode, kEnterFlyIn);
+    for (int i = 0; i < 3; ++i) {
+        const QTextCharFormat f = CharAt(Rich()->document(), i);
+        EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+        EXPECT_EQ(f.fontPointSize(), 24);
+        EXPECT_FALSE(IsBold(f));
+        EXPECT_FALSE(f.fontItalic());
+        EXPECT_FALSE(f.fontStrikeOut());
+        EXPECT_TRUE(f.fontUnderline());  // left as it was
+        EXPECT_EQ(f.foreground().color(), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
+    EXPECT_FALSE(List("sizeList")->isEnabled());
+    EXPECT_FALSE(List("faceList")->isEnabled());
+    EXPECT_FALSE(panel->formatToolBar()->isEnabled());
+
+    const QString html = Rich()->document()->toHtml();
+    Choose(List("effectList"), 20);
+    EXPECT_EQ(area->EnterMode, kEnterBlink);
+    EXPECT_TRUE(List("sizeList")->isEnabled());
+    EXPECT_TRUE(List("faceList")->isEnabled());
+    EXPECT_TRUE(panel->formatToolBar()->isEnabled());
+    EXPECT_EQ(Rich()->document()->toHtml(), html);
+}
+
+TEST_F(TextPanelTest, BoldWithNothingSelected_AppliesOnlyToTextTypedNext) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "ab");
+    Button(kCmdBold)->trigger();
+    QTest::keyClicks(Rich(), "c");
+    EXPECT_FALSE(IsBold(CharAt(Rich()->document(), 0)));
+    EXPECT_FALSE(IsBold(CharAt(Rich()->document(), 1)));
+    EXPECT_TRUE(IsBold(CharAt(Rich()->document(), 2)));
+    EXPECT_TRUE(Button(kCmdBold)->isChecked());
+}
+
+TEST_F(TextPanelTest, FormattingWithASelection_AppliesToTheSelectionOnly) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "abc");
+    QTextCursor cursor = Rich()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    Rich()->setTextCursor(cursor);
+    const int repaintsBefore = host.repaints;
+    Button(kCmdUnderline)->trigger();
+    Choose(List("sizeList"), 30);
+    Choose(List("faceList"), List("faceList")->findText(QStringLiteral("宋体")));
+
+    const QTextCharFormat b = CharAt(Rich()->document(), 1);
+    EXPECT_TRUE(b.fontUnderline());
+    EXPECT_EQ(b.fontPointSize(), 30);
+    EXPECT_FALSE(CharAt(Rich()->document(), 0).fontUnderline());
+    EXPECT_EQ(CharAt(Rich()->document(), 2).fontPointSize(), 12);
+    EXPECT_GT(host.repaints, repaintsBefore);  // a format change is a content change
+}
+
+TEST_F(TextPanelTest, CursorFormat_IsMirroredByToolbarAndLists) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "ab");
+    QTextCursor cursor = Rich()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontItalic(true);
+    f.setFontPointSize(20);
+    cursor.mergeCharFormat(f);
+
+    cursor.setPosition(1);  // after the italic a
+    Rich()->setTextCursor(cursor);
+    EXPECT_TRUE(Button(kCmdItalic)->isChecked());
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("20"));
+    cursor.setPosition(2);
+    Rich()->setTextCursor(cursor);
+    EXPECT_FALSE(Button(kCmdItalic)->isChecked());
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("12"));
+}
+
+TEST_F(TextPanelTest, SizeZero_ChangesNothing) {
+    panel->LoadNode(item);
+    Choose(List("sizeList"), 0);
+    QTest::keyClicks(Rich(), "a");
+    EXPECT_EQ(CharAt(Rich()->document(), 0).fontPointSize(), 12);
+}
+
+TEST_F(TextPanelTest, TypingIntoAnEmptyArea_StoresTheTextAndRepaintsOncePerChange) {
+    panel->LoadNode(item);
+    ASSERT_TRUE(area->RichTextBytes().empty());
+    QTest::keyClicks(Rich(), "hi");
+    EXPECT_EQ(host.repaints, 2);
+    EXPECT_FALSE(area->RichTextBytes().empty());
+    const std::string afterTwo = area->RichTextBytes();
+    QTest::keyClick(Rich(), Qt::Key_Backspace);
+    EXPECT_EQ(host.repaints, 3);
+    EXPECT_NE(area->RichTextBytes(), afterTwo);
+}
+
+TEST_F(TextPanelTest, TypedText_ReadsBackFromTheStoredRtf) {
+    SKIP_WITHOUT_RTF_ROUND_TRIP();
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "LED 12");
+    EXPECT_EQ(test::PlainTextOfRtf(area->RichTextBytes()).trimmed(), QStringLiteral("LED 12"));
+    // Reloading the area shows the same text with the default format.
+    panel->LoadNode(item);
+    EXPECT_EQ(Rich()->toPlainText().trimmed(), QStringLiteral("LED 12"));
+    const QTextCharFormat f = CharAt(Rich()->document(), 0);
+    EXPECT_EQ(f.fontPointSize(), 12);
+    EXPECT_EQ(f.foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(TextPanelTest, ListChoices_SetTheAreaWithoutRepainting) {
+    panel->LoadNode(item);
+    const struct {
+        const char* list;
+        int index;
+        int32_t CUnit::*field;
+        int expected;
+    } cases[] = {
+        {"effectList", 0, &CUnit::EnterMode, 0},    {"effectList", 11, &CUnit::EnterMode, 7},
+        {"speedList", 0, &CUnit::EnterSpeed, 1},    {"speedList", 6, &CUnit::EnterSpeed, 7},
+        {"stillList", 10, &CUnit::StillTime, 10},   {"exitList", 5, &CUnit::exitMode, 5},
+        {"exitSpeedList", 2, &CUnit::exitSpeed, 3},
+    };
+    for (const auto& c : cases) {
+        Choose(List(c.list), c.index);
+        EXPECT_EQ(area->*c.field, c.expected) << c.list << " " << c.index;
+    }
+    EXPECT_EQ(host.repaints, 0);
+}
+
+TEST_F(TextPanelTest, ListChoices_WithoutAnAreaChangeNothing) {
+    Choose(List("effectList"), 19);
+    Choose(List("speedList"), 0);
+    Choose(List("stillList"), 5);
+    EXPECT_EQ(area->EnterMode, 17);
+    EXPECT_EQ(area->EnterSpeed, 10);
+    EXPECT_EQ(area->StillTime, 0);
+    EXPECT_TRUE(List("faceList")->isEnabled());
+}
+
+TEST_F(TextPanelTest, FollowEnterCheck_SetsTheFlagAndEnablesExitLists) {
+    panel->LoadNode(item);
+    auto* check = panel->findChild<QCheckBox*>("followCheck");
+    check->click();
+    EXPECT_TRUE(area->followEnter);
+    EXPECT_TRUE(List("exitList")->isEnabled());
+    EXPECT_TRUE(List("exitSpeedList")->isEnabled());
+    check->click();
+    EXPECT_FALSE(area->followEnter);
+    EXPECT_FALSE(List("exitList")->isEnabled());
+}
+
+TEST_F(TextPanelTest, Renaming_RenamesTheAreaAndItsTreeNodeAtOnce) {
+    panel->LoadNode(item);
+    QLineEdit* name = Edit("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "News");
+    EXPECT_EQ(area->NodeName, QStringLiteral("News"));
+    EXPECT_EQ(item->text(0), QStringLiteral("News"));
+    EXPECT_EQ(host.renames, 4);
+}
+
+TEST_F(TextPanelTest, LoadTextFile_ReplacesTheTextStoresItAndSetsTheTitle) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("news.rtf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi\\ansicpg936 loaded text\\par}");
+    file.close();
+
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "old");
+    const std::string before = area->RichTextBytes();
+    host.scripted.QueueFile(path);
+    panel->LoadTextFile();
+
+    ASSERT_EQ(host.scripted.fileDialogs().size(), 1u);
+    EXPECT_EQ(host.scripted.fileDialogs()[0].filter, QStringLiteral("rtf files(*.rtf)"));
+    EXPECT_EQ(host.scripted.fileDialogs()[0].defaultSuffix, QStringLiteral("rtf"));
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("MyRtf - ") + path);
+    EXPECT_NE(area->RichTextBytes(), before);
+    EXPECT_FALSE(Rich()->toPlainText().contains(QStringLiteral("old")));
+    if (test::RtfRoundTripAvailable()) {
+        EXPECT_EQ(Rich()->toPlainText().trimmed(), QStringLiteral("loaded text"));
+        EXPECT_EQ(test::PlainTextOfRtf(area->RichTextBytes()).trimmed(),
+                  QStringLiteral("loaded text"));
+    }
+}
+
+TEST_F(TextPanelTest, LoadTextFile_UnreadableFileIsReportedAndTheTextKept) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "keep");
+    const std::string before = area->RichTextBytes();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.rtf"));
+    host.scripted.QueueFile(missing);
+    panel->LoadTextFile();
+
+    ASSERT_EQ(host.scripted.asked().size(), 2u);
+    EXPECT_EQ(host.scripted.asked()[1].kind, QStringLiteral("inform"));
+    EXPECT_TRUE(host.scripted.LastText().startsWith(QStringLiteral("无法读取文件 ") + missing +
+                                                    QStringLiteral("：")))
+        << host.scripted.LastText().toStdString();
+    EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("keep"));
+    EXPECT_EQ(area->RichTextBytes(), before);
+    EXPECT_TRUE(panel->windowTitle().isEmpty());
+}
+
+TEST_F(TextPanelTest, LoadTextFile_CancelledChangesNothing) {
+    panel->LoadNode(item);
+    host.scripted.QueueFile(QString());
+    panel->LoadTextFile();
+    EXPECT_EQ(host.repaints, 0);
+    EXPECT_TRUE(area->RichTextBytes().empty());
+}
+
+TEST_F(TextPanelTest, EnterAndEscape_NeverCloseTheWindowAround) {
+    QDialog window;
+    panel->setParent(&window);
+    panel->LoadNode(item);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::keyClick(Edit("nameEdit"), Qt::Key_Return);
+    QTest::keyClick(Edit("nameEdit"), Qt::Key_Escape);
+    QTest::keyClick(List("effectList"), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(panel->isVisible());
+
+    QTest::keyClicks(Rich(), "a");
+    QTest::keyClick(Rich(), Qt::Key_Return);
+    QTest::keyClicks(Rich(), "b");
+    QTest::keyClick(Rich(), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Rich()->document()->blockCount(), 2);
+    panel->setParent(nullptr);
+}
+
+TEST_F(TextPanelTest, Focus_ShowingAndGeometryEditsLeadToTheRichText) {
+    panel->hide();
+    panel->show();
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    EXPECT_TRUE(Rich()->hasFocus());
+
+    Edit("nameEdit")->setFocus();
+    ASSERT_TRUE(Edit("nameEdit")->hasFocus());
+    Edit("widthEdit")->setFocus();
+    EXPECT_TRUE(Rich()->hasFocus());
+}
+
+}  // namespace
+}  // namespace ledsign
