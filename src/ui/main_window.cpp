@@ -22,6 +22,7 @@
 #include "ui/prompter.h"
 #include "ui/screen_panel.h"
 #include "ui/screen_view.h"
+#include "ui/screen_view_geometry.h"
 #include "ui/text_panel.h"
 #include "ui/tree_node.h"
 
@@ -502,16 +503,12 @@ void CTavrelDlg::ApplyScreenSize(int width, int height) {
 // --- Preview -------------------------------------------------------------------------------
 
 void CTavrelDlg::StartPreview() {
-    const QSize size = view_->size();
     hide();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->geometry();
-        view_->move(desk.left() + (desk.width() - size.width()) / 2,
-                    desk.top() + (desk.height() - size.height()) / 2);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        view_->move(CentredOn(screen->geometry(), view_->frameGeometry().size()));
     view_->show();
+    stop_->move(CompanionTopLeft(view_->frameGeometry(), stop_->frameGeometry().size()));
     stop_->show();
-    view_->SetCompanion(stop_);
     view_->StartPreview();
     previewTimer_.start();
 }
@@ -522,7 +519,6 @@ void CTavrelDlg::StopPreview() {
     view_->move(0, 0);
     stop_->hide();
     view_->StopPreview();
-    view_->Refresh();
 }
 
 }  // namespace ledsign
