@@ -5,9 +5,11 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 
@@ -416,6 +418,36 @@ TEST_F(ProjectTreeTest, Accessibility_TreeIsNamedAndExposesNodeTexts) {
     CollectAccessibleNames(accessible, names);
     for (const char* text : {"门口屏", "早班", "晚班", "多行文本", "时间"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(text))) << text;
+}
+
+bool Near(QColor actual, QColor expected, int tolerance) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+TEST_F(ProjectTreeTest, Paint_SelectionBandAndGroupGradientSpanTheWholeRowWithoutFocus) {
+    project.currentProgram = second;
+    second->currentArea = clock;
+    tree.RebuildTree(project);
+    ShowTree();
+    tree.clearFocus();
+    ASSERT_FALSE(tree.hasFocus());
+
+    const QImage image = tree.viewport()->grab().toImage();
+    const int right = tree.viewport()->width() - 2;
+    const auto pixel = [&](int x, QTreeWidgetItem* item) {
+        return image.pixelColor(QPoint(x, RowCentre(item).y()) * image.devicePixelRatio());
+    };
+    const QColor band(11, 111, 222);
+    EXPECT_TRUE(Near(pixel(1, Area(1, 1)), band, 0)) << "band missing in the indent";
+    EXPECT_TRUE(Near(pixel(right, Area(1, 1)), band, 0)) << "band missing right of the label";
+    EXPECT_FALSE(Near(pixel(right, Area(1, 0)), band, 40)) << "unselected row banded";
+    for (QTreeWidgetItem* group : {Root(), Program(0)}) {
+        SCOPED_TRACE(group->text(0).toStdString());
+        EXPECT_TRUE(Near(pixel(0, group), QColor(196, 220, 247), 6));
+        EXPECT_TRUE(Near(pixel(right, group), QColor(128, 160, 255), 6));
+    }
 }
 
 TEST(TreeRowLook, ColoursFollowGroupSelectionAndHot) {
