@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -302,19 +303,32 @@ void CTreeCtrlBT::SetHot(const QModelIndex& index) {
 }
 
 void CTreeCtrlBT::contextMenuEvent(QContextMenuEvent* event) {
-    QTreeWidgetItem* item = nullptr;
-    QPoint globalPos;
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        item = itemAtRow(event->pos());
-        globalPos = event->globalPos();
-    } else {
-        item = currentItem();
-        if (item != nullptr)
-            globalPos = viewport()->mapToGlobal(visualItemRect(item).bottomLeft());
-    }
     event->accept();
-    if (item != nullptr)
-        ShowContextMenu(item, globalPos);
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        ShowCurrentItemMenu();
+        return;
+    }
+    if (QTreeWidgetItem* item = itemAtRow(event->pos()))
+        ShowContextMenu(item, event->globalPos());
+}
+
+void CTreeCtrlBT::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the other context-menu key; the platform only turns the Menu key into a
+    // context-menu event.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        ShowCurrentItemMenu();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CTreeCtrlBT::ShowCurrentItemMenu() {
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr)
+        return;
+    scrollToItem(item);
+    ShowContextMenu(item, viewport()->mapToGlobal(visualItemRect(item).bottomLeft()));
 }
 
 void CTreeCtrlBT::ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos) {

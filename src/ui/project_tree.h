@@ -71,6 +71,7 @@ class CTreeCtrlBT : public QTreeWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
   private:
@@ -82,7 +83,10 @@ class CTreeCtrlBT : public QTreeWidget {
     QRect ExpandButtonRect(const QRect& cell) const;
     void DrawExpandButton(QPainter* painter, const QRect& cell, const QModelIndex& index) const;
     void SetHot(const QModelIndex& index);
+    // Selects item, then offers its depth's menu at globalPos (screen coordinates).
     void ShowContextMenu(QTreeWidgetItem* item, const QPoint& globalPos);
+    // The keyboard's way: the current item's menu below its row.
+    void ShowCurrentItemMenu();
 
     MenuRunner menuRunner_;
     QPersistentModelIndex hot_;

@@ -6,11 +6,13 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <ostream>
 
 #include "model/project_model.h"
@@ -307,14 +309,20 @@ TEST_F(ProjectTreeContextMenuTest, DismissedMenu_EmitsNoCommand) {
     EXPECT_EQ(log, QStringList({"select 门口屏", "menu 打开项目,保存项目,添加节目,重置项目"}));
 }
 
-TEST_F(ProjectTreeContextMenuTest, ContextMenuKey_OffersTheCurrentNodesMenu) {
+TEST_F(ProjectTreeContextMenuTest, KeyboardMenuKeys_OfferTheCurrentNodesMenu) {
     answerIndex = 3;
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                            tree.mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(&tree, &event);
+    const QString expected[] = {"menu 删除该项,添加单行,添加多行,添加时间",
+                                QStringLiteral("command %1").arg(kCmdAddClock)};
 
-    EXPECT_EQ(log, QStringList({"menu 删除该项,添加单行,添加多行,添加时间",
-                                QStringLiteral("command %1").arg(kCmdAddClock)}));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              tree.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(&tree, &menuKey);
+    EXPECT_EQ(log, QStringList(std::begin(expected), std::end(expected))) << "Menu key";
+
+    log.clear();
+    QKeyEvent shiftF10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&tree, &shiftF10);
+    EXPECT_EQ(log, QStringList(std::begin(expected), std::end(expected))) << "Shift+F10";
 }
 
 TEST_F(ProjectTreeTest, LeftClickInIndentOrRightOfLabel_SelectsTheRow) {
