@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -346,6 +347,15 @@ TEST_F(ProjectTreeTest, LeftClickInIndentOrRightOfLabel_SelectsTheRow) {
         Click(tree.viewport(), QPoint(c.x, RowCentre(c.item).y()));
         EXPECT_EQ(tree.currentItem(), c.item);
     }
+}
+
+TEST_F(ProjectTreeTest, LongName_WidensTheRowSoItScrollsInsteadOfBeingCut) {
+    second->NodeName = QString(40, QChar(0x8282));  // 40 × 节
+    tree.RebuildTree(project);
+    ShowTree();
+
+    EXPECT_GT(tree.columnWidth(0), tree.viewport()->width());
+    EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0);
 }
 
 // Counts the viewport's paint events and keeps the last one's region.
