@@ -192,10 +192,13 @@ QRect CTreeCtrlBT::RowRect(const QModelIndex& index) const {
     return {left, cell.top(), right - left, cell.height()};
 }
 
+QRect CTreeCtrlBT::BranchSlot(const QRect& cell) const {
+    return {cell.left() - indentation(), cell.top(), indentation(), cell.height()};
+}
+
 QRect CTreeCtrlBT::ExpandButtonRect(const QRect& cell) const {
-    const QRect slot(cell.left() - indentation(), cell.top(), indentation(), cell.height());
     QRect button(0, 0, kTreeExpandButtonSize, kTreeExpandButtonSize);
-    button.moveCenter(slot.center());
+    button.moveCenter(BranchSlot(cell).center());
     return button;
 }
 
@@ -208,7 +211,7 @@ void CTreeCtrlBT::DrawExpandButton(QPainter* painter, const QRect& cell,
     }
     QStyleOption option;
     option.initFrom(this);
-    option.rect = QRect(cell.left() - indentation(), cell.top(), indentation(), cell.height());
+    option.rect = BranchSlot(cell);
     option.state = QStyle::State_Children | QStyle::State_Enabled;
     if (expanded)
         option.state |= QStyle::State_Open;

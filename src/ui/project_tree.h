@@ -79,7 +79,10 @@ class CTreeCtrlBT : public QTreeWidget {
     QPoint IntoColumn(const QPoint& viewportPos) const;
     // The full-width row of an index in viewport coordinates; empty for an invalid index.
     QRect RowRect(const QModelIndex& index) const;
-    // The expand button's square left of a cell, in viewport coordinates.
+    // The indentation step just left of a cell, where its expand button sits (viewport
+    // coordinates).
+    QRect BranchSlot(const QRect& cell) const;
+    // The expand button's square centred in the branch slot.
     QRect ExpandButtonRect(const QRect& cell) const;
     void DrawExpandButton(QPainter* painter, const QRect& cell, const QModelIndex& index) const;
     void SetHot(const QModelIndex& index);
