@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, OpenDamagedFileKeepsTheProject) {
     w.RunCommand(kCmdOpen);
     EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("保留"));
-    EXPECT_EQ(ProgramItem(0)->text(0), QStringLiteral("保留"));
+    EXPECT_EQ(NodeProgram(ProgramItem(0)), project().ProgramAt(0));
     EXPECT_TRUE(w.untitled());
 }
 
