@@ -197,7 +197,8 @@ TEST_F(SendDialogTest, DestroyedWhileSending_StopsBeforeTheNextBlockWithoutClosi
 
     dialog_.reset();
 
-    EXPECT_EQ(card.host().Inspect([](const auto& c) { return c.transfersCompleted(); }), 0);
+    EXPECT_FALSE(card.host().WaitUntil([](const auto& c) { return c.transfersCompleted() > 0; },
+                                       std::chrono::seconds(1)));
 }
 
 TEST_F(SendDialogTest, ProjectTheCardCannotTake_IsRefusedWithoutOpeningThePort) {
