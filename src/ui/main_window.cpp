@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "link/serial_port_opener.h"
 #include "model/project_file.h"
 #include "ui/clock_panel.h"
 #include "ui/command_ids.h"
@@ -23,6 +24,7 @@
 #include "ui/screen_panel.h"
 #include "ui/screen_view.h"
 #include "ui/screen_view_geometry.h"
+#include "ui/send_dialog.h"
 #include "ui/text_panel.h"
 #include "ui/tree_node.h"
 
@@ -186,6 +188,23 @@ void CTavrelDlg::NotAvailableYet() {
     prompter_.Inform(this, QStringLiteral("该功能暂未开放"));
 }
 
+PortOpener& CTavrelDlg::portOpener() {
+    if (opener_ != nullptr)
+        return *opener_;
+    if (!serialOpener_) {
+        PortMap ports;
+        for (const auto& [number, device] : settings_.PortOverrides())
+            ports.SetOverride(number, device.toStdString());
+        serialOpener_ = std::make_unique<SerialPortOpener>(std::move(ports));
+    }
+    return *serialOpener_;
+}
+
+void CTavrelDlg::OnSend() {
+    CDiaSend dialog(project_, portOpener(), prompter_, this);
+    prompter_.Exec(dialog);
+}
+
 QAction* CTavrelDlg::commandAction(int commandId) const {
     return actions_.value(commandId, nullptr);
 }
@@ -220,8 +239,9 @@ void CTavrelDlg::RunCommand(int commandId) {
             return StartPreview();
         case kCmdScreenSettings:
             return RunScreenSettings();
-        case kCmdSyncTime:
         case kCmdSend:
+            return OnSend();
+        case kCmdSyncTime:
         case kCmdReset:
         case kCmdForceOn:
         case kCmdForceOff:

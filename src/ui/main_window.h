@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
+#include "link/byte_stream.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/editor_host.h"
@@ -61,6 +64,12 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // message) when the file cannot be loaded.
     bool OpenProjectFile(const QString& path);
 
+    // The ports card exchanges go through: the serial ports as LED.ini's PORTS section maps
+    // them, unless another opener was set (tests, other lines). The opener must outlive the
+    // window.
+    PortOpener& portOpener();
+    void SetPortOpener(PortOpener* opener) { opener_ = opener; }
+
     bool untitled() const { return untitled_; }
     const Settings& settings() const { return settings_; }
     CTreeCtrlBT* tree() const { return tree_; }
@@ -101,6 +110,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // The program node the add-area commands work on; none (after the message) otherwise.
     QTreeWidgetItem* SelectedProgramItem();
     void NotAvailableYet();
+    void OnSend();
 
     Prompter& prompter_;
     ProjectModel project_;
@@ -118,6 +128,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     CDiaStopShow* stop_ = nullptr;
     QTimer previewTimer_;
     QHash<int, QAction*> actions_;
+    PortOpener* opener_ = nullptr;
+    std::unique_ptr<PortOpener> serialOpener_;
 };
 
 }  // namespace ledsign
