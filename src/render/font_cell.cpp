@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "render/font_faces.h"
@@ -94,14 +95,35 @@ QFont AtSize(QFont font, int pixelSize) {
     return font;
 }
 
-// The ink of the sample at size: measured when small enough, else scaled from kExactInkSize.
+QString StyleKey(const QFont& installed) {
+    return QStringLiteral("%1|%2|%3")
+        .arg(installed.family())
+        .arg(installed.weight())
+        .arg(installed.italic() ? 1 : 0);
+}
+
+struct Fit {
+    int drawSize = 0;
+    int ascent = 0;
+};
+
+// Measurements shared by every thread, guarded by cacheMutex: the first use of a face, size
+// and style measures.
+std::mutex cacheMutex;
+QHash<QString, InkRows> referenceInks;  // at kExactInkSize, per face and style
+QHash<QString, Fit> fits;               // per face, style and cell height
+
+// The ink of the sample at any size: drawn up to kExactInkSize, scaled from there beyond.
 class InkAtSize {
   public:
-    explicit InkAtSize(const QFont& installed, int cell) : font_(installed) {
-        if (cell > kExactInkSize) {
-            reference_ = SampleInk(AtSize(font_, kExactInkSize));
-            scaled_ = true;
-        }
+    InkAtSize(const QFont& installed, int cell) : font_(installed), scaled_(cell > kExactInkSize) {
+        if (!scaled_)
+            return;
+        const QString key = StyleKey(installed);
+        const auto it = referenceInks.constFind(key);
+        reference_ = it != referenceInks.cend()
+                         ? *it
+                         : *referenceInks.insert(key, SampleInk(AtSize(font_, kExactInkSize)));
     }
     InkRows operator()(int size) const {
         if (!scaled_)
@@ -115,40 +137,45 @@ class InkAtSize {
 
   private:
     QFont font_;
+    bool scaled_;
     InkRows reference_;
-    bool scaled_ = false;
 };
 
-struct Fit {
-    int drawSize = 0;
-    int ascent = 0;
-};
+bool Fits(const InkRows& ink, int cell) {
+    return !ink.Any() || ink.Span() <= cell;
+}
 
 Fit FitIntoCell(const QFont& installed, int cell) {
-    // Stand-ins' glyphs overshoot the em by a row or two; half the size always fits.
     const InkAtSize inkAt(installed, cell);
+    // Ink grows about in proportion to the size: guess the size that fits, then step up
+    // while the next size still fits. Half the cell is the floor whatever the face does.
     const int smallest = std::max(1, cell / 2);
     int size = cell;
+    int tooLarge = cell + 1;
     InkRows ink = inkAt(size);
-    while (size > smallest && ink.Any() && ink.Span() > cell)
-        ink = inkAt(--size);
+    while (!Fits(ink, cell) && size > smallest) {
+        tooLarge = size;
+        size = std::clamp(size * cell / ink.Span(), smallest, size - 1);
+        ink = inkAt(size);
+    }
+    while (size + 1 < tooLarge) {
+        const InkRows larger = inkAt(size + 1);
+        if (!Fits(larger, cell))
+            break;
+        ++size;
+        ink = larger;
+    }
     const int natural = QFontMetrics(AtSize(installed, size)).ascent();
     if (!ink.Any())
         return {size, std::clamp(natural, 0, cell)};
     const int lowest = -ink.top;                // ink rows above the baseline
-    const int highest = cell - 1 - ink.bottom;  // room left for rows below it
+    const int highest = cell - 1 - ink.bottom;  // room left for the rows below it
     return {size, highest < lowest ? lowest : std::clamp(natural, lowest, highest)};
 }
 
 Fit CachedFit(const QFont& installed, int cell) {
-    static std::mutex mutex;
-    static QHash<QString, Fit> fits;
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(installed.family())
-                            .arg(cell)
-                            .arg(installed.weight())
-                            .arg(installed.italic() ? 1 : 0);
-    const std::lock_guard lock(mutex);
+    const QString key = StyleKey(installed) + QLatin1Char('|') + QString::number(cell);
+    const std::lock_guard lock(cacheMutex);
     const auto it = fits.constFind(key);
     if (it != fits.cend())
         return *it;
@@ -156,9 +183,7 @@ Fit CachedFit(const QFont& installed, int cell) {
     QFont plain = installed;
     plain.setUnderline(false);
     plain.setStrikeOut(false);
-    const Fit fit = FitIntoCell(plain, cell);
-    fits.insert(key, fit);
-    return fit;
+    return *fits.insert(key, FitIntoCell(plain, cell));
 }
 
 }  // namespace

@@ -129,30 +129,48 @@ TEST(FontCellTest, LatinWindowsFaces_DrawWithTheirMetricCompatibleLiberationFace
     }
 }
 
-// The rows lit by drawing text with its cell's top at row `margin` of a tall strip.
+// The rows lit by drawing text with its cell's top at row `margin` of the surface.
 std::set<int> InkRowsOf(Surface& surface, const QString& text, int margin) {
-    QImage& image = surface.image();
     std::set<int> rows;
-    int x = 0;
+    auto collect = [&] {
+        surface.Flush();
+        const auto band = LitRows(surface.image());
+        rows.insert(band.begin(), band.end());
+        surface.FillBlack();
+    };
     surface.FillBlack();
+    int x = 0;
     for (const QChar ch : text) {
         const int advance = surface.MeasureChar(ch.unicode()).width();
-        if (x + 2 * advance > image.width()) {
-            const auto band = LitRows(surface.image());
-            rows.insert(band.begin(), band.end());
-            surface.FillBlack();
+        if (x + 2 * advance > surface.width()) {
+            collect();
             x = 0;
         }
         surface.DrawText(x, margin, QString(ch));
         x += advance;
     }
-    surface.Flush();
-    const auto band = LitRows(image);
-    rows.insert(band.begin(), band.end());
+    collect();
     return rows;
 }
 
-TEST(FontCellTest, SampleGlyphs_InkStaysInsideTheCellAndFillsMostOfIt) {
+// Draws the sample in a face at a character height h with room around the cell, and checks
+// that no ink falls outside the cell; returns the rows the ideographs alone light, in the cell.
+std::set<int> ExpectSampleInsideCell(const QString& face, int h, bool bold) {
+    const int margin = h / 4;
+    QImage image(1024, h + 2 * margin, QImage::Format_RGB32);
+    Surface surface(image);
+    surface.SelectFont(Request(face, h, bold));
+    EXPECT_EQ(surface.CellHeight(), h);
+    const std::set<int> ink = InkRowsOf(surface, kCellInkSample, margin);
+    EXPECT_FALSE(ink.empty());
+    if (!ink.empty()) {
+        EXPECT_GE(*ink.begin(), margin) << "clipped at the top";
+        EXPECT_LT(*ink.rbegin(), margin + h) << "clipped at the bottom";
+    }
+    return InkRowsOf(surface, QStringLiteral("国電量"), margin);
+}
+
+TEST(FontCellTest, SampleGlyphs_InkStaysInsideTheCellAndIdeographsFillMostOfIt) {
     for (const QString& face :
          {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体")}) {
         for (const int points : {12, 24, 48}) {
@@ -163,18 +181,18 @@ TEST(FontCellTest, SampleGlyphs_InkStaysInsideTheCellAndFillsMostOfIt) {
                                  .arg(bold ? " bold" : "")
                                  .toStdString());
                 const int h = PointsToDots(points);
-                QImage image(1024, 3 * h, QImage::Format_RGB32);
-                Surface surface(image);
-                surface.SelectFont(Request(face, h, bold));
-                const std::set<int> ink = InkRowsOf(surface, kCellInkSample, h);
-                ASSERT_FALSE(ink.empty());
-                EXPECT_GE(*ink.begin(), h) << "clipped at the top";
-                EXPECT_LT(*ink.rbegin(), 2 * h) << "clipped at the bottom";
-                // Not shrunk out of proportion: ideographs fill at least 3/4 of the cell.
-                const std::set<int> han = InkRowsOf(surface, QStringLiteral("国電量"), h);
+                const std::set<int> han = ExpectSampleInsideCell(face, h, bold);
+                ASSERT_FALSE(han.empty());
                 EXPECT_GE(*han.rbegin() - *han.begin() + 1, h * 3 / 4);
             }
         }
+    }
+}
+
+TEST(FontCellTest, CellBeyondTheMeasuredSizes_InkStillStaysInside) {
+    for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("黑体")}) {
+        SCOPED_TRACE(face.toStdString());
+        ExpectSampleInsideCell(face, kExactInkSize + 32, false);
     }
 }
 
