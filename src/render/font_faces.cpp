@@ -12,23 +12,31 @@ namespace {
 const QString kSansCjkFace = QStringLiteral("WenQuanYi Zen Hei");
 const QString kKaiFace = QStringLiteral("AR PL UKai CN");
 
-// Windows CJK faces (Chinese and Latin names) and what stands for them here.
-const QHash<QString, QString>& FaceMap() {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("宋体"), kDefaultCjkFace},
-        {QStringLiteral("SimSun"), kDefaultCjkFace},
-        {QStringLiteral("新宋体"), kDefaultCjkFace},
-        {QStringLiteral("NSimSun"), kDefaultCjkFace},
-        {QStringLiteral("仿宋"), kDefaultCjkFace},
-        {QStringLiteral("仿宋_GB2312"), kDefaultCjkFace},
-        {QStringLiteral("FangSong"), kDefaultCjkFace},
-        {QStringLiteral("楷体"), kKaiFace},
-        {QStringLiteral("楷体_GB2312"), kKaiFace},
-        {QStringLiteral("KaiTi"), kKaiFace},
-        {QStringLiteral("黑体"), kSansCjkFace},
-        {QStringLiteral("SimHei"), kSansCjkFace},
-        {QStringLiteral("微软雅黑"), kSansCjkFace},
-        {QStringLiteral("Microsoft YaHei"), kSansCjkFace},
+struct StandIn {
+    QString family;
+    bool cjk = false;  // cell refitted to the character height
+};
+
+// Windows faces (Chinese and Latin names) and what stands for them here.
+const QHash<QString, StandIn>& FaceMap() {
+    static const QHash<QString, StandIn> map = {
+        {QStringLiteral("宋体"), {kDefaultCjkFace, true}},
+        {QStringLiteral("SimSun"), {kDefaultCjkFace, true}},
+        {QStringLiteral("新宋体"), {kDefaultCjkFace, true}},
+        {QStringLiteral("NSimSun"), {kDefaultCjkFace, true}},
+        {QStringLiteral("仿宋"), {kDefaultCjkFace, true}},
+        {QStringLiteral("仿宋_GB2312"), {kDefaultCjkFace, true}},
+        {QStringLiteral("FangSong"), {kDefaultCjkFace, true}},
+        {QStringLiteral("楷体"), {kKaiFace, true}},
+        {QStringLiteral("楷体_GB2312"), {kKaiFace, true}},
+        {QStringLiteral("KaiTi"), {kKaiFace, true}},
+        {QStringLiteral("黑体"), {kSansCjkFace, true}},
+        {QStringLiteral("SimHei"), {kSansCjkFace, true}},
+        {QStringLiteral("微软雅黑"), {kSansCjkFace, true}},
+        {QStringLiteral("Microsoft YaHei"), {kSansCjkFace, true}},
+        {QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif")}},
+        {QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")}},
     };
     return map;
 }
@@ -40,7 +48,7 @@ void InstallFontSubstitutions() {
     std::call_once(once, [] {
         for (auto it = FaceMap().cbegin(); it != FaceMap().cend(); ++it) {
             // Fall back to the Song face when the Kai face is not installed.
-            QFont::insertSubstitutions(it.key(), {it.value(), kDefaultCjkFace});
+            QFont::insertSubstitutions(it.key(), {it.value().family, kDefaultCjkFace});
         }
     });
 }
@@ -51,9 +59,16 @@ QString ResolveFace(const QString& face) {
     const auto it = FaceMap().constFind(face);
     if (it == FaceMap().cend())
         return face;
-    if (it.value() == kKaiFace && !QFontDatabase::hasFamily(kKaiFace))
+    if (it->family == kKaiFace && !QFontDatabase::hasFamily(kKaiFace))
         return kDefaultCjkFace;
-    return it.value();
+    return it->family;
+}
+
+bool IsSubstitutedCjkFace(const QString& face) {
+    if (face.isEmpty())
+        return true;
+    const auto it = FaceMap().constFind(face);
+    return it != FaceMap().cend() && it->cjk;
 }
 
 }  // namespace ledsign

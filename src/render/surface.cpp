@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/ansi_codec.h"
+#include "render/font_cell.h"
 #include "render/font_faces.h"
 
 namespace ledsign {
@@ -44,8 +45,10 @@ constexpr int kDefaultCharHeight = 16;
 // Fonts larger than any screen are pointless and slow; clamp to keep hostile sizes cheap.
 constexpr int kMaxPixelSize = 1024;
 
+// The font as asked: the stored face name (its stand-in is chosen when it is measured or
+// drawn, see font_cell.h) at a character height in pixels.
 QFont BaseFont(const FontRequest& request, int pixelSize) {
-    QFont font(ResolveFace(request.face));
+    QFont font(request.face.isEmpty() ? kDefaultFaceName : request.face);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setPixelSize(std::clamp(pixelSize, 1, kMaxPixelSize));
@@ -57,11 +60,10 @@ QFont BaseFont(const FontRequest& request, int pixelSize) {
     return font;
 }
 
-// The largest pixel size whose property stays within limit (property grows with the size).
-template <typename Property>
-int LargestSizeWithin(const FontRequest& request, int limit, Property property) {
+// The largest pixel size whose cell stays within limit (the cell grows with the size).
+int LargestSizeWithinCell(const FontRequest& request, int limit) {
     int size = std::max(1, limit);
-    while (size > 1 && property(QFontMetrics(BaseFont(request, size))) > limit)
+    while (size > 1 && CellOf(BaseFont(request, size)).height > limit)
         --size;
     return size;
 }
@@ -73,9 +75,8 @@ QFont MakeFont(const FontRequest& request) {
     if (request.charHeight > 0)
         return BaseFont(request, request.charHeight);
     if (request.cellHeight > 0) {
-        return BaseFont(request,
-                        LargestSizeWithin(request, std::min(request.cellHeight, kMaxPixelSize),
-                                          [](const QFontMetrics& m) { return m.height(); }));
+        return BaseFont(
+            request, LargestSizeWithinCell(request, std::min(request.cellHeight, kMaxPixelSize)));
     }
     if (request.averageWidth > 0) {
         // Digits of a CJK face are half-width: start from twice the width and shrink. The
@@ -83,8 +84,9 @@ QFont MakeFont(const FontRequest& request) {
         FontRequest regular = request;
         regular.bold = false;
         int size = std::min(request.averageWidth * 2, kMaxPixelSize);
-        while (size > 1 && QFontMetrics(BaseFont(regular, size)).horizontalAdvance(u'0') >
-                               request.averageWidth) {
+        while (size > 1 &&
+               QFontMetrics(InstalledFont(BaseFont(regular, size))).horizontalAdvance(u'0') >
+                   request.averageWidth) {
             --size;
         }
         return BaseFont(request, size);
@@ -132,30 +134,43 @@ void Surface::ClearClip() {
 }
 
 void Surface::SelectFont(const FontRequest& request) {
-    font_ = MakeFont(request);
-    metrics_.emplace(font_);
+    RestoreFont(MakeFont(request));
 }
 
 void Surface::RestoreFont(const QFont& font) {
     font_ = font;
-    metrics_.emplace(font_);
+    cell_ = CellOf(font);
+    advances_.emplace(cell_.advanceFont);
+    drawnAdvances_.emplace(cell_.drawFont);
 }
 
 int Surface::CellHeight() const {
-    return metrics_->height();
+    return cell_.height;
 }
 
 QSize Surface::MeasureChar(char32_t ch) const {
     const QString s = QString::fromUcs4(&ch, 1);
-    return {metrics_->horizontalAdvance(s), metrics_->height()};
+    return {advances_->horizontalAdvance(s), cell_.height};
 }
 
 int Surface::DrawText(int x, int y, const QString& text) {
     QPainter& p = Painter();
-    p.setFont(font_);
+    p.setFont(cell_.drawFont);
     p.setPen(kLedRed);
-    p.drawText(QPoint(x, y + metrics_->ascent()), text);
-    return metrics_->horizontalAdvance(text);
+    const int baseline = y + cell_.ascent;
+    if (!cell_.DrawsSmaller()) {
+        p.drawText(QPoint(x, baseline), text);
+        return advances_->horizontalAdvance(text);
+    }
+    // Glyphs drawn smaller than the cell: each keeps its full-size advance, centred in it.
+    int pen = x;
+    for (const char32_t ch : text.toUcs4()) {
+        const QString s = QString::fromUcs4(&ch, 1);
+        const int advance = advances_->horizontalAdvance(s);
+        p.drawText(QPoint(pen + (advance - drawnAdvances_->horizontalAdvance(s)) / 2, baseline), s);
+        pen += advance;
+    }
+    return pen - x;
 }
 
 void Surface::CopyFrom(const QImage& source, const QRect& sourceRect, const QPoint& dest) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "render/font_cell.h"
 #include "render/run_format.h"
 
 namespace ledsign {
@@ -41,7 +42,9 @@ struct FontRequest {
 
 // The font a run's format asks for: character height from its points, weight, style, face.
 FontRequest RunFont(const RunFormat& format);
-// Builds the QFont for a request (non-anti-aliased, mapped face, sized in pixels).
+// Builds the QFont for a request: non-anti-aliased, the stored face name as its family (empty
+// → 宋体), the character height as its pixel size. A cell height asks for the largest
+// character height whose cell fits (the same for a substituted CJK face, see font_cell.h).
 QFont MakeFont(const FontRequest& request);
 
 class Surface {
@@ -68,10 +71,12 @@ class Surface {
     // Selects a font; SelectRunFont for a rich-text run (points → dots at 96 dpi).
     void SelectFont(const FontRequest& request);
     void SelectRunFont(const RunFormat& format) { SelectFont(RunFont(format)); }
-    // Selects a font taken earlier from font(), e.g. the one a layout found and puts back.
+    // Selects a font taken earlier from font() or made by MakeFont, e.g. the one a layout
+    // found and puts back.
     void RestoreFont(const QFont& font);
     const QFont& font() const { return font_; }
-    // The selected font's full cell height (ascent + descent) in dots: the line height.
+    // The selected font's full cell height in dots: the line height (font_cell.h gives the
+    // rule; for 宋体, 黑体 and 楷体 it is the character height).
     int CellHeight() const;
     // Width (advance) and height (cell height) of one character in the selected font.
     QSize MeasureChar(char32_t ch) const;
@@ -99,7 +104,9 @@ class Surface {
     QImage* image_;
     std::unique_ptr<QPainter> painter_;
     QFont font_;
-    std::optional<QFontMetrics> metrics_;
+    FontCell cell_;
+    std::optional<QFontMetrics> advances_;
+    std::optional<QFontMetrics> drawnAdvances_;
     std::optional<QRect> clip_;
     std::optional<QDateTime> clockTime_;
 };

@@ -92,9 +92,10 @@ TEST(TextCardDataTest, OnePass_EqualsPageByPage) {
 }
 
 TEST(TextCardDataTest, TallRunAfterCompletePages_KeepsThosePages) {
-    // Page 0 completes before the 24-point run is reached; fetching page 1 then fails.
+    // Page 0 completes before the 25-point run (cell 33) is reached; fetching page 1 then
+    // fails.
     auto area = MakeTextArea(kAreaMultiLine, 32, 32,
-                             RichEditDocument(RtfText(kBar.repeated(5)) + Sized(24, kBar)));
+                             RichEditDocument(RtfText(kBar.repeated(5)) + Sized(25, kBar)));
     EXPECT_EQ(Build(*area).pages, 1);
 }
 

@@ -1,6 +1,6 @@
 // Multi-line text areas: lines wrapped character by character, pages cut at the area's
 // height. 一 in the pinned face: 12 points cell 16, bar rows 6–7, columns 1–14; 24 points
-// cell 34, bar rows 14–16, columns 2–29.
+// cell 32, bar rows 13–15, columns 2–29.
 #include <gtest/gtest.h>
 
 #include "rtf_fixture.h"
@@ -61,14 +61,14 @@ TEST(TextMultiLineTest, EmptyParagraph_TakesALine) {
 
 TEST(TextMultiLineTest, TallerRunOnLine_GrowsLineAndEarlierSegmentStaysAtTop) {
     // 12 pt at x 0 (drawn while the line is 16 high), 24 pt at x 16, 12 pt at x 48 (drawn
-    // when the line is 34 high: bottom-aligned at 18).
+    // when the line is 32 high: bottom-aligned at 16).
     auto area = MakeTextArea(kAreaMultiLine, 128, 64,
                              RichEditDocument(RtfText(kBar) + Sized(24, kBar) + Sized(12, kBar)));
     const QImage page = RenderPageImage(*area, 0).image;
     EXPECT_EQ(LitRows(page.copy(0, 0, 16, 64)), Span(6, 7));
     EXPECT_EQ(LitColumns(page.copy(0, 0, 16, 64)), Span(1, 14));
-    EXPECT_EQ(LitRows(page.copy(16, 0, 32, 64)), Span(14, 16));
-    EXPECT_EQ(LitRows(page.copy(48, 0, 16, 64)), Span(24, 25));
+    EXPECT_EQ(LitRows(page.copy(16, 0, 32, 64)), Span(13, 15));
+    EXPECT_EQ(LitRows(page.copy(48, 0, 16, 64)), Span(22, 23));
 }
 
 TEST(TextMultiLineTest, TallerRunNoLongerFitting_MovesToNextPageEarlierPartStays) {
@@ -79,7 +79,7 @@ TEST(TextMultiLineTest, TallerRunNoLongerFitting_MovesToNextPageEarlierPartStays
     EXPECT_EQ(LitRows(page0.image), Union({Span(6, 7), Span(22, 23)}));
     EXPECT_EQ(LitColumns(page0.image), Span(1, 14));
     EXPECT_EQ(page1.result, 1);
-    EXPECT_EQ(LitRows(page1.image), Span(14, 16));
+    EXPECT_EQ(LitRows(page1.image), Span(13, 15));
     EXPECT_EQ(LitColumns(page1.image), Span(2, 29));  // starts the new page at x 0
 }
 

@@ -91,7 +91,7 @@ TEST(TextSingleLineTest, EachCharacterIsCentredOnItsOwn) {
 }
 
 TEST(TextSingleLineTest, GlyphTallerThanArea_IsCentredAndCutNotRefused) {
-    // 24 points: cell 34, bar rows 14–16; centred in 16 rows the cell starts at -9.
+    // 24 points: cell 32, bar rows 13–15; centred in 16 rows the cell starts at -8.
     auto area = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(Sized(24, kBar)));
     const auto page = RenderPageImage(*area, 0);
     EXPECT_EQ(page.result, 0);
