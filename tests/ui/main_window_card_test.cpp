@@ -4,6 +4,8 @@
 
 #include "link/pty_card.h"
 #include "main_window_fixture.h"
+#include "model/text_area.h"
+#include "render/rtf_fixture.h"
 #include "ui/command_ids.h"
 #include "ui/send_dialog.h"
 
@@ -19,6 +21,8 @@ TEST_F(MainWindowTest, SendRunsTheSendDialogOverTheWindowsPorts) {
     CTavrelDlg& w = Start();
     w.SetPortOpener(&opener);
     project().screen.port = 1;
+    project().ProgramAt(0)->TextArea()->SetRichTextBytes(
+        RichEditDocument(RtfText(QStringLiteral("欢迎光临"))));
 
     QString finalStatus;
     prompter_.QueueExec([&](QDialog& dialog) {
