@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     clock.start();
     QTimer::singleShot(seconds * 1000, &app, [&] {
         window.StopPreview();
-        QApplication::quit();
+        QCoreApplication::exit(0);  // quit() would ask the close question
     });
     QApplication::exec();
 
