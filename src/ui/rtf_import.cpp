@@ -427,7 +427,7 @@ class RtfImporter {
     void AddByte(unsigned char byte) {
         switch (top().destination) {
             case Destination::kBody:
-                if (byte < 0x80) {
+                if (byte < 0x80 && !ExpectsTrailByte()) {
                     AddText(QChar(byte));
                     return;
                 }
@@ -456,6 +456,15 @@ class RtfImporter {
             case Destination::kSkip:
                 return;
         }
+    }
+
+    // True when the bytes waiting for decoding end in the lead byte of a double-byte
+    // character, whose trail byte may be any value from 0x40 up.
+    bool ExpectsTrailByte() const {
+        size_t i = 0;
+        while (i < pendingBytes_.size())
+            i += IsLeadByte(pendingCharset_, static_cast<unsigned char>(pendingBytes_[i])) ? 2 : 1;
+        return i > pendingBytes_.size();
     }
 
     // \uN: N is a signed 16-bit value (negative ones stand for N + 65536).
@@ -516,6 +525,7 @@ class RtfImporter {
     void AddText(const QString& text) {
         if (top().destination != Destination::kBody)
             return;
+        FlushBytes();
         if (formatDirty_) {
             QTextCharFormat format = FormatOf(top());
             if (format != pendingFormat_) {
