@@ -284,32 +284,28 @@ class RtfWriter {
         body_ += symbol;
     }
 
-    // Non-ASCII text as GBK escapes; a character GBK cannot hold as \uN with '?' for
-    // readers without Unicode.
+    // Non-ASCII text as GBK escapes; a character GBK cannot hold, or holds only as another
+    // character, as \uN with '?' for readers without Unicode.
     void WriteWide(const QString& wide) {
-        const std::string bytes = ToAnsi(wide);
-        if (bytes.find('?') == std::string::npos) {
+        if (const std::string bytes = ToAnsi(wide); FromAnsi(bytes) == wide) {
             BeginText();
             AppendAnsi(body_, bytes);
             return;
         }
         for (qsizetype i = 0; i < wide.size(); ++i) {
-            const qsizetype length =
-                wide[i].isHighSurrogate() && i + 1 < wide.size() && wide[i + 1].isLowSurrogate()
-                    ? 2
-                    : 1;
-            const QString character = wide.mid(i, length);
-            const std::string encoded = ToAnsi(character);
-            if (encoded != "?" && !character[0].isSurrogate()) {
+            const bool pair =
+                wide[i].isHighSurrogate() && i + 1 < wide.size() && wide[i + 1].isLowSurrogate();
+            const QString character = wide.mid(i, pair ? 2 : 1);
+            i += character.size() - 1;
+            if (const std::string bytes = ToAnsi(character); FromAnsi(bytes) == character) {
                 BeginText();
-                AppendAnsi(body_, encoded);
-            } else {
-                for (const QChar unit : character) {
-                    body_ += "\\u" + std::to_string(static_cast<int16_t>(unit.unicode())) + "?";
-                    pendingSpace_ = false;
-                }
+                AppendAnsi(body_, bytes);
+                continue;
             }
-            i += length - 1;
+            for (const QChar unit : character) {
+                body_ += "\\u" + std::to_string(static_cast<int16_t>(unit.unicode())) + "?";
+                pendingSpace_ = false;
+            }
         }
     }
 
