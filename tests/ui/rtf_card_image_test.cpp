@@ -3,6 +3,8 @@
 // sign shows.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QTextDocument>
 #include <string>
@@ -86,6 +88,10 @@ struct StoredCase {
     int enterMode;  // the area's effect
     const char* body;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string StoredDocument(const char* body) {
     return std::string(

@@ -2,6 +2,8 @@
 // its fallback, colours, special characters, skipped destinations and hostile input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "rtf_document.h"
@@ -30,6 +32,10 @@ struct ImportCase {
     std::string body;  // inside Document()
     const char* runs;  // test::Describe of the result
 };
+
+void PrintTo(const ImportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RtfImportTest : public ::testing::TestWithParam<ImportCase> {};
 
@@ -114,6 +120,10 @@ struct DocumentCase {
     std::string rtf;
     const char* runs;
 };
+
+void PrintTo(const DocumentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RtfImportDocumentTest : public ::testing::TestWithParam<DocumentCase> {};
 

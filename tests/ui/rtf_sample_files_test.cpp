@@ -2,6 +2,8 @@
 // and WordPad, with their headers, style sheets, info groups, \loch\hich\dbch and pictures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 
 #include "rtf_document.h"
@@ -13,6 +15,10 @@ struct SampleCase {
     const char* file;
     const char* runs;  // test::Describe of the imported document
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class RtfSampleFileTest : public ::testing::TestWithParam<SampleCase> {};
 

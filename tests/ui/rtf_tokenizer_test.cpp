@@ -1,6 +1,8 @@
 // The RTF tokenizer: words, parameters, symbols, escapes and hostile bytes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "ui/rtf_tokenizer.h"
@@ -45,6 +47,10 @@ struct TokenCase {
     std::string rtf;
     std::string tokens;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RtfTokenizerTest : public ::testing::TestWithParam<TokenCase> {};
 
