@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ struct GroupState {
     bool strike = false;
     int unicodeSkip = 1;  // \ucN: fallback characters that follow each \uN
 };
+
+// Whether two states give text the same character format.
+bool SameLook(const GroupState& a, const GroupState& b) {
+    return a.font == b.font && a.halfPoints == b.halfPoints && a.color == b.color &&
+           a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.strike == b.strike;
+}
 
 struct FontEntry {
     QString face;
@@ -146,6 +154,7 @@ class RtfImporter {
 
   private:
     GroupState& top() { return stack_.back(); }
+    const GroupState& top() const { return stack_.back(); }
 
     static bool IsByte(const RtfToken& token) {
         return token.kind == RtfToken::kHexByte ||
@@ -193,7 +202,6 @@ class RtfImporter {
                     stack_.push_back(top());
                 else
                     ++flattenedGroups_;
-                formatDirty_ = true;
                 return true;
             case RtfToken::kGroupEnd:
                 return CloseGroup();
@@ -223,7 +231,6 @@ class RtfImporter {
         if (stack_.size() <= 1)
             return true;  // a stray '}' before the document's group opened
         stack_.pop_back();
-        formatDirty_ = true;
         return stack_.size() > 1;
     }
 
@@ -311,7 +318,6 @@ class RtfImporter {
 
     void ApplyBodyWord(GroupState& state, std::string_view word, bool hasParameter, int32_t n) {
         const bool on = !hasParameter || n != 0;
-        formatDirty_ = true;
         if (word == "par" || word == "page" || word == "sect" || word == "row") {
             Paragraph();
         } else if (word == "line") {
@@ -354,6 +360,7 @@ class RtfImporter {
             documentCharset_ = "CP850";
         } else if (word == "deff") {
             defaultFont_ = n;
+            formatState_.reset();
         } else {
             AddSpecialCharacter(word);
         }
@@ -413,7 +420,7 @@ class RtfImporter {
         FontEntry entry{fontName_.trimmed(), FontDefinitionCharset()};
         fontName_.clear();
         fonts_.emplace(fontNumber_, std::move(entry));  // the first entry for a number wins
-        formatDirty_ = true;
+        formatState_.reset();
     }
 
     void FlushFontNameBytes() {
@@ -427,7 +434,7 @@ class RtfImporter {
     void AddByte(unsigned char byte) {
         switch (top().destination) {
             case Destination::kBody:
-                if (byte < 0x80 && !ExpectsTrailByte()) {
+                if (byte < 0x80 && !expectTrailByte_) {
                     AddText(QChar(byte));
                     return;
                 }
@@ -436,6 +443,7 @@ class RtfImporter {
                 if (pendingBytes_.empty())
                     pendingCharset_ = CurrentCharset();
                 pendingBytes_.push_back(static_cast<char>(byte));
+                expectTrailByte_ = !expectTrailByte_ && IsLeadByte(pendingCharset_, byte);
                 return;
             case Destination::kFontTable:
                 if (!definingFont_)
@@ -449,6 +457,7 @@ class RtfImporter {
             case Destination::kColorTable:
                 if (byte == ';') {
                     colors_.push_back(colorGiven_ ? QColor(red_, green_, blue_) : QColor());
+                    formatState_.reset();
                     red_ = green_ = blue_ = 0;
                     colorGiven_ = false;
                 }
@@ -456,15 +465,6 @@ class RtfImporter {
             case Destination::kSkip:
                 return;
         }
-    }
-
-    // True when the bytes waiting for decoding end in the lead byte of a double-byte
-    // character, whose trail byte may be any value from 0x40 up.
-    bool ExpectsTrailByte() const {
-        size_t i = 0;
-        while (i < pendingBytes_.size())
-            i += IsLeadByte(pendingCharset_, static_cast<unsigned char>(pendingBytes_[i])) ? 2 : 1;
-        return i > pendingBytes_.size();
     }
 
     // \uN: N is a signed 16-bit value (negative ones stand for N + 65536).
@@ -490,7 +490,7 @@ class RtfImporter {
         return found == fonts_.end() ? nullptr : &found->second;
     }
 
-    std::string CurrentCharset() {
+    const std::string& CurrentCharset() const {
         const FontEntry* font = FindFont(top().font);
         return font && !font->charset.empty() ? font->charset : documentCharset_;
     }
@@ -519,6 +519,7 @@ class RtfImporter {
             return;
         const std::string bytes = std::move(pendingBytes_);
         pendingBytes_.clear();
+        expectTrailByte_ = false;
         AddText(DecodeRtfBytes(bytes, pendingCharset_));
     }
 
@@ -526,13 +527,13 @@ class RtfImporter {
         if (top().destination != Destination::kBody)
             return;
         FlushBytes();
-        if (formatDirty_) {
+        if (!formatState_ || !SameLook(*formatState_, top())) {
             QTextCharFormat format = FormatOf(top());
             if (format != pendingFormat_) {
                 FlushText();
                 pendingFormat_ = std::move(format);
             }
-            formatDirty_ = false;
+            formatState_ = top();
         }
         pendingText_ += text;
         afterParagraph_ = false;
@@ -601,9 +602,11 @@ class RtfImporter {
     // then characters waiting for a format change.
     std::string pendingBytes_;
     std::string pendingCharset_;
+    // The last pending byte leads a double-byte character, whose trail byte may be < 0x80.
+    bool expectTrailByte_ = false;
     QString pendingText_;
     QTextCharFormat pendingFormat_;
-    bool formatDirty_ = true;
+    std::optional<GroupState> formatState_;  // the state pendingFormat_ was made from
     bool afterParagraph_ = false;
 };
 

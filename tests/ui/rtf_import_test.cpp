@@ -170,6 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"NotRtfNotUtf8IsGbk", "\xbb\xb6", "欢"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(RtfImportLargeInputTest, LongRunsOfEscapesAndGroupsReadInLinearTime) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg936 ";
+    for (int i = 0; i < 100000; ++i)
+        rtf += "\\'bb\\'b6";
+    for (int i = 0; i < 100000; ++i)
+        rtf += "{\\b x}";
+    QTextDocument document;
+    ImportRtf(QByteArray::fromStdString(rtf + "}"), document, test::ControlFormat());
+    const QString text = test::PlainText(document);
+    EXPECT_EQ(text.count(QStringLiteral("欢")), 100000);
+    EXPECT_EQ(text.count(QChar('x')), 100000);
+}
+
 TEST(RtfImportFormatTest, FontFamilyIsTheStoredFaceName) {
     QTextDocument document;
     ImportRtf(QByteArray::fromStdString(Document("x")), document, QTextCharFormat());
