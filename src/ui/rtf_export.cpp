@@ -124,9 +124,11 @@ class RtfWriter {
 
         std::string rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
         for (size_t i = 0; i < faces_.size(); ++i) {
+            // Text is always GBK: a face that carries any beyond ASCII must say so, or
+            // readers that honour the charset would decode it as code page 1252.
             const bool cjk = IsCjkFace(faces_[i]);
-            rtf += "{\\f" + std::to_string(i) +
-                   (cjk ? "\\fnil\\fcharset134 " : "\\fswiss\\fcharset0 ");
+            rtf += "{\\f" + std::to_string(i) + (cjk ? "\\fnil" : "\\fswiss") +
+                   (cjk || carriesGbk_[i] ? "\\fcharset134 " : "\\fcharset0 ");
             QString name = faces_[i];
             name.remove(QChar(';'));
             AppendAnsi(rtf, ToAnsi(name));
@@ -156,7 +158,13 @@ class RtfWriter {
                 const QTextFragment piece = fragment.fragment();
                 if (!piece.isValid() || piece.text().isEmpty())
                     continue;
-                Register(Describe(piece.charFormat(), document_));
+                const RtfFormat format = Describe(piece.charFormat(), document_);
+                Register(format);
+                const QString text = piece.text();
+                if (std::any_of(text.begin(), text.end(),
+                                [](QChar c) { return c.unicode() >= 0x80; })) {
+                    carriesGbk_[FontIndex(format.face)] = true;
+                }
                 hasText = true;
             }
             if (!hasText)
@@ -174,6 +182,7 @@ class RtfWriter {
         if (found != faces_.end())
             return static_cast<int>(found - faces_.begin());
         faces_.push_back(face);
+        carriesGbk_.push_back(false);
         return static_cast<int>(faces_.size()) - 1;
     }
 
@@ -311,6 +320,7 @@ class RtfWriter {
 
     const QTextDocument& document_;
     std::vector<QString> faces_;
+    std::vector<bool> carriesGbk_;  // per face: text beyond ASCII written in it
     std::vector<QColor> colors_;
     std::string body_;
     bool pendingSpace_ = false;

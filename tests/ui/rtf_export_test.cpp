@@ -120,6 +120,20 @@ TEST(RtfExportTest, FaceNamesNeedingGbkOrKnownAsCjkTakeTheChineseCharset) {
     EXPECT_NE(rtf.find("{\\f2\\fswiss\\fcharset0 Liberation Sans;}"), std::string::npos);
 }
 
+TEST(RtfExportTest, LatinFaceCarryingGbkTextDeclaresTheChineseCharset) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("café 日本"), Format("Arial", 12));
+    cursor.insertText(QStringLiteral("plain"), Format("Courier", 12));
+    const QByteArray rtf = ExportRtf(document);
+    EXPECT_TRUE(rtf.contains("{\\f0\\fswiss\\fcharset134 Arial;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\f1\\fswiss\\fcharset0 Courier;}"));
+
+    QTextDocument copy;
+    ImportRtf(rtf, copy, ControlFormat());
+    EXPECT_EQ(test::PlainText(copy), QStringLiteral("café 日本plain"));
+}
+
 // A document with every format the writer knows, built through the editor's own calls.
 QTextDocument* RichDocument(QObject* parent) {
     auto* document = new QTextDocument(parent);
