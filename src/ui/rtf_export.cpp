@@ -85,12 +85,16 @@ void AppendHexByte(std::string& out, unsigned char byte) {
     out += kHex[byte & 0xF];
 }
 
-// GBK bytes as \'xx escapes, ASCII as it is with RTF's three special characters escaped.
+// GBK bytes as \'xx escapes, both bytes of a double-byte character even when the trail byte
+// is ASCII; ASCII as it is with RTF's three special characters escaped.
 void AppendAnsi(std::string& out, const std::string& bytes) {
-    for (const char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) {
             AppendHexByte(out, byte);
+            if (byte >= 0x81 && byte <= 0xFE && i + 1 < bytes.size())
+                AppendHexByte(out, static_cast<unsigned char>(bytes[++i]));
         } else {
             if (c == '\\' || c == '{' || c == '}')
                 out += '\\';

@@ -156,9 +156,15 @@ class RtfImporter {
     GroupState& top() { return stack_.back(); }
     const GroupState& top() const { return stack_.back(); }
 
-    static bool IsByte(const RtfToken& token) {
+    // Whether the token adds to the bytes waiting for decoding.
+    bool IsByte(const RtfToken& token) const {
         return token.kind == RtfToken::kHexByte ||
-               (token.kind == RtfToken::kText && token.byte >= 0x80);
+               (token.kind == RtfToken::kText && (token.byte >= 0x80 || expectTrailByte_)) ||
+               (token.kind == RtfToken::kSymbol && expectTrailByte_ && IsEscapedText(token.symbol));
+    }
+
+    static bool IsEscapedText(char symbol) {
+        return symbol == '\\' || symbol == '{' || symbol == '}';
     }
 
     // Passes over the fallback of the last \uN; true when the token belonged to it. A
@@ -247,6 +253,10 @@ class RtfImporter {
         }
         if (state.destination != Destination::kBody)
             return;
+        if (expectTrailByte_ && IsEscapedText(symbol)) {  // "\'95\\" is one Shift-JIS character
+            AddByte(static_cast<unsigned char>(symbol));
+            return;
+        }
         switch (symbol) {
             case '\\':
             case '{':

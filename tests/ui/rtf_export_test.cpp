@@ -108,6 +108,12 @@ TEST(RtfExportTest, SpecialCharactersAreEscaped) {
                   "d\\~e \\u-10916?\\u-10179?\\u-8704?\\'80\\par\n}\n");
 }
 
+TEST(RtfExportTest, BothBytesOfADoubleByteCharacterAreEscaped) {
+    QTextDocument document;
+    QTextCursor(&document).insertText(QStringLiteral("\u2013"), ControlFormat());  // A8 43
+    EXPECT_TRUE(ExportRtf(document).contains("\\fs24 \\'a8\\'43\\par"));
+}
+
 TEST(RtfExportTest, FaceNamesNeedingGbkOrKnownAsCjkTakeTheChineseCharset) {
     QTextDocument document;
     QTextCursor cursor(&document);

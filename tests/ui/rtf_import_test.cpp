@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"Cp1252Font", "\\f1 caf\\'e9 5\\'80", "[Arial]café 5€"},
         ImportCase{"Big5Font", "\\f2\\'a4\\'a4\\'a4\\'e5", "[PMingLiU]中文"},
         ImportCase{"ShiftJisFontWithBraceTrailByte", "\\f3\\'93\\'fa\\'96\\'7b", "[MS Gothic]日本"},
+        ImportCase{"TrailByteAsPlainText", "\\'a8C\\'a1\\'aa", "\u2013\u2014"},
+        ImportCase{"EscapedBackslashAsTrailByte", "\\f3\\'95\\\\\\'95\\\\", "[MS Gothic]表表"},
         ImportCase{"KoreanFont", "\\f4\\'c7\\'d1", "[Gulim]한"},
         ImportCase{"SymbolFontAsLatin1", "\\f5\\'b7", "[Symbol]\u00B7"},
         ImportCase{"NoCharsetUsesAnsicpg", "\\f6\\'bf\\'ac", "[黑体]楷"},
