@@ -35,9 +35,16 @@ QString FaceOf(const QTextCharFormat& format, const QTextDocument& document) {
     return family.isEmpty() ? document.defaultFont().family() : family;
 }
 
+// The face name as it can be written and read back: no ';' (it ends a name), what GBK holds
+// and no surrounding spaces.
+QString WritableFace(QString face) {
+    face.remove(QChar(';'));
+    return FromAnsi(ToAnsi(face)).trimmed();
+}
+
 RtfFormat Describe(const QTextCharFormat& format, const QTextDocument& document) {
     RtfFormat rtf;
-    rtf.face = FaceOf(format, document);
+    rtf.face = WritableFace(FaceOf(format, document));
     double points = format.fontPointSize();
     if (points <= 0)
         points = document.defaultFont().pointSizeF();
@@ -130,12 +137,11 @@ class RtfWriter {
         for (size_t i = 0; i < faces_.size(); ++i) {
             // Text is always GBK: a face that carries any beyond ASCII must say so, or
             // readers that honour the charset would decode it as code page 1252.
+            const std::string nameBytes = ToAnsi(faces_[i]);
             const bool cjk = IsCjkFace(faces_[i]);
             rtf += "{\\f" + std::to_string(i) + (cjk ? "\\fnil" : "\\fswiss") +
                    (cjk || carriesGbk_[i] ? "\\fcharset134 " : "\\fcharset0 ");
-            QString name = faces_[i];
-            name.remove(QChar(';'));
-            AppendAnsi(rtf, ToAnsi(name));
+            AppendAnsi(rtf, nameBytes);
             rtf += ";}";
         }
         rtf += "}\n";

@@ -140,6 +140,18 @@ TEST(RtfExportTest, LatinFaceCarryingGbkTextDeclaresTheChineseCharset) {
     EXPECT_EQ(test::PlainText(copy), QStringLiteral("café 日本plain"));
 }
 
+TEST(RtfExportTest, FaceNamesAreWrittenAsTheyCanBeReadBack) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText("a", Format(" Bad;Name ", 12));
+    cursor.insertText("b", Format("BadName", 12));
+    cursor.insertText("c", Format(QStringLiteral("Ëx"), 12));
+    const QByteArray rtf = ExportRtf(document);
+    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 BadName;}"
+                             "{\\f1\\fswiss\\fcharset0 ?x;}}"))
+        << rtf.toStdString();
+}
+
 // A document with every format the writer knows, built through the editor's own calls.
 QTextDocument* RichDocument(QObject* parent) {
     auto* document = new QTextDocument(parent);
