@@ -35,10 +35,10 @@ QString FaceOf(const QTextCharFormat& format, const QTextDocument& document) {
     return family.isEmpty() ? document.defaultFont().family() : family;
 }
 
-// The face name as it can be written and read back: no ';' (it ends a name), what GBK holds
-// and no surrounding spaces.
+// The face name as it can be written and read back: no ';' (it ends a name) or control
+// characters (readers skip line ends), what GBK holds and no surrounding spaces.
 QString WritableFace(QString face) {
-    face.remove(QChar(';'));
+    face.removeIf([](QChar c) { return c == ';' || c.unicode() < 0x20 || c.unicode() == 0x7F; });
     return FromAnsi(ToAnsi(face)).trimmed();
 }
 

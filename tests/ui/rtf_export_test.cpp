@@ -145,6 +145,7 @@ TEST(RtfExportTest, FaceNamesAreWrittenAsTheyCanBeReadBack) {
     QTextCursor cursor(&document);
     cursor.insertText("a", Format(" Bad;Name ", 12));
     cursor.insertText("b", Format("BadName", 12));
+    cursor.insertText("d", Format("Bad\nName", 12));
     cursor.insertText("c", Format(QStringLiteral("Ëx"), 12));
     const QByteArray rtf = ExportRtf(document);
     EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 BadName;}"
