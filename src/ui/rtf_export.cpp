@@ -45,6 +45,8 @@ QString WritableFace(QString face) {
 RtfFormat Describe(const QTextCharFormat& format, const QTextDocument& document) {
     RtfFormat rtf;
     rtf.face = WritableFace(FaceOf(format, document));
+    if (rtf.face.isEmpty())
+        rtf.face = WritableFace(document.defaultFont().family());
     double points = format.fontPointSize();
     if (points <= 0)
         points = document.defaultFont().pointSizeF();

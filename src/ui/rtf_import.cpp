@@ -427,6 +427,7 @@ class RtfImporter {
             return;
         FlushFontNameBytes();
         definingFont_ = false;
+        fontName_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
         FontEntry entry{fontName_.trimmed(), FontDefinitionCharset()};
         fontName_.clear();
         fonts_.emplace(fontNumber_, std::move(entry));  // the first entry for a number wins

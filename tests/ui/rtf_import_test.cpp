@@ -146,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "[Courier]a"},
         DocumentCase{"FirstEntryForANumberWins", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f0 Courier;}}x}",
                      "[Arial]x"},
+        DocumentCase{"ControlCharactersLeftOutOfNames",
+                     "{\\rtf1{\\fonttbl{\\f0 Ari\\'0aal;}{\\f1 \\'01\\'02;}}\\f0 a\\f1 b}",
+                     "[Arial]a|b"},
         DocumentCase{"DefaultFontIsDeff", "{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}x}",
                      "[Courier]x"}),
     [](const auto& info) { return info.param.name; });
