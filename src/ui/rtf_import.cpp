@@ -247,7 +247,7 @@ class RtfImporter {
             return;
         }
         if (state.destination == Destination::kFontTable) {
-            if (symbol == '\\' || symbol == '{' || symbol == '}')
+            if (IsEscapedText(symbol))
                 AddByte(static_cast<unsigned char>(symbol));
             return;
         }
