@@ -17,12 +17,16 @@ constexpr const char* kAnsiCharset = "CP936";
 // converts while the UI thread may too.
 class Converter {
   public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("iconv cannot convert between UTF-8 and CP936");
-        }
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok())
+            iconv_close(cd_);
     }
-    ~Converter() { iconv_close(cd_); }
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    void Require() const {
+        if (!ok())
+            throw std::runtime_error("iconv cannot convert between UTF-8 and CP936");
+    }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -77,6 +81,7 @@ size_t Utf8SequenceLength(unsigned char lead) {
 std::string ToAnsi(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     Converter conv(kAnsiCharset, "UTF-8");
+    conv.Require();
     return conv.Run(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                     [](std::string_view rest, std::string& out) {
                         out.push_back('?');
@@ -85,12 +90,23 @@ std::string ToAnsi(const QString& text) {
 }
 
 QString FromAnsi(std::string_view bytes) {
-    Converter conv("UTF-8", kAnsiCharset);
+    QString text;
+    if (!FromCharset(bytes, kAnsiCharset, text))
+        throw std::runtime_error("iconv cannot convert between UTF-8 and CP936");
+    return text;
+}
+
+bool FromCharset(std::string_view bytes, const char* charset, QString& out) {
+    out.clear();
+    Converter conv("UTF-8", charset);
+    if (!conv.ok())
+        return false;
     const std::string utf8 = conv.Run(bytes, [](std::string_view, std::string& out) {
         out.append("\xEF\xBF\xBD");
         return size_t{1};
     });
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    out = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return true;
 }
 
 }  // namespace ledsign

@@ -15,4 +15,8 @@ std::string ToAnsi(const QString& text);
 // silently and the conversion never reads past the end.
 QString FromAnsi(std::string_view bytes);
 
+// Bytes in any charset iconv knows ("CP1252", "BIG5", …) → Unicode, with the same
+// replacement rule as FromAnsi. False, with out empty, when iconv does not know the charset.
+bool FromCharset(std::string_view bytes, const char* charset, QString& out);
+
 }  // namespace ledsign

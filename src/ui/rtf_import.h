@@ -4,10 +4,14 @@
 //
 // Input is RTF bytes (7-bit RTF with \'xx escapes; the area's stored form is code page 936).
 // Groups restore the format at their end; \uN is read with its \ucN fallback skipped; \'xx
-// is decoded in the charset of the current font (\fcharset134 → GBK, 0 → cp1252, …, the
-// document's \ansicpg when the font gives none); \cf colours, \line, \tab and \par become
-// their document form; \pict, \* and other destination groups are skipped. Whatever cannot
-// be parsed is dropped, never fatal. UI thread (QTextDocument).
+// escapes and raw bytes above 0x7F are decoded in the charset of the current font
+// (\fcharset134 → GBK, 0 → cp1252, 136 → Big5, 128 → Shift-JIS, …, the document's \ansicpg
+// when the font gives none); \cf colours, \line (U+2028), \tab and \par become their
+// document form; \pict, \*, \info, \stylesheet, headers and other destination groups are
+// skipped. The paragraph mark after the last paragraph ends the document (the control writes
+// one), it opens no empty paragraph. Bytes not starting with "{\rtf" are read as plain text
+// (UTF-8 when valid, else GBK). Whatever cannot be parsed is dropped, never fatal; time and
+// memory stay linear in the input. UI thread (QTextDocument).
 
 #include <QByteArray>
 #include <QTextCharFormat>
@@ -16,8 +20,11 @@ class QTextDocument;
 
 namespace ledsign {
 
-// Replaces document's content with the RTF. Characters take base as their starting format
-// (the control's default format) before the RTF's own properties apply.
+// Replaces document's content with the RTF as one undo step. Characters take base as their
+// starting format (the control's default format) before the RTF's own properties apply: the
+// font family is the face name as stored (宋体, not the installed face standing for it), the
+// size comes from \fs in half points (\fs0 or none: base's size), \cf0 and the automatic
+// colour keep base's colour.
 void ImportRtf(const QByteArray& rtf, QTextDocument& document,
                const QTextCharFormat& base = QTextCharFormat());
 

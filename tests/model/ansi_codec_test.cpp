@@ -36,5 +36,19 @@ TEST(AnsiCodecTest, EmptyTextStaysEmpty) {
     EXPECT_TRUE(FromAnsi("").isEmpty());
 }
 
+TEST(AnsiCodecTest, OtherCharsetsDecodeWithTheSameReplacement) {
+    QString text;
+    ASSERT_TRUE(FromCharset("caf\xE9 \x80", "CP1252", text));
+    EXPECT_EQ(text, QStringLiteral("café €"));
+    ASSERT_TRUE(FromCharset("\xA4\xA4\xA4", "BIG5", text));
+    EXPECT_EQ(text, QStringLiteral("中\uFFFD"));
+}
+
+TEST(AnsiCodecTest, UnknownCharsetIsReportedAndGivesNothing) {
+    QString text = QStringLiteral("old");
+    EXPECT_FALSE(FromCharset("abc", "NO-SUCH-CHARSET", text));
+    EXPECT_TRUE(text.isEmpty());
+}
+
 }  // namespace
 }  // namespace ledsign
