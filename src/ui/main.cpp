@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("project"),
-                                 QStringLiteral("a project file (.pro) to open"),
+                                 QStringLiteral("要打开的项目文件 (.pro)"),
                                  QStringLiteral("[PROJECT.pro]"));
     parser.process(app);
 

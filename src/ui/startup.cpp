@@ -120,6 +120,7 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
     window_->Initialise();
 
     window_->show();
+    window_->PlaceOnScreen();
     splash_->close();
     splash_.reset();
 

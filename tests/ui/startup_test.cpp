@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 
@@ -136,6 +138,9 @@ TEST_F(StartupTest, NoPorts_NoticeOverTheShownWindowAfterTheSplashAndConstructio
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(desk.right() - w.frameGeometry().right(), 20);
+    EXPECT_EQ(desk.bottom() - w.frameGeometry().bottom(), 40);
     EXPECT_TRUE(w.untitled());
     EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
 }
