@@ -1,18 +1,27 @@
 // ledsign: the desktop editor and controller.
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "model/settings.h"
 #include "ui/app_setup.h"
-#include "ui/main_window.h"
 #include "ui/prompter.h"
+#include "ui/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ledsign::PrepareEditorApplication(app);
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("LED控制软件"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("project"),
+                                 QStringLiteral("要打开的项目文件 (.pro)"),
+                                 QStringLiteral("[PROJECT.pro]"));
+    parser.process(app);
+
     ledsign::WidgetPrompter prompter;
-    ledsign::CTavrelDlg window(prompter, ledsign::DefaultProjectFolder());
-    window.Initialise();
-    window.show();
+    ledsign::CTavrelApp startup(prompter, ledsign::DefaultProjectFolder());
+    startup.Start(parser.positionalArguments().value(0));
     return QApplication::exec();
 }

@@ -145,12 +145,7 @@ void CTavrelDlg::BuildClientArea() {
 
 void CTavrelDlg::Initialise() {
     untitled_ = false;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        const QSize frame = frameGeometry().size();
-        move(desk.right() + 1 - kRightGap - frame.width(),
-             desk.bottom() + 1 - kBottomGap - frame.height());
-    }
+    PlaceOnScreen();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     settings_.ReadScreenSettings(project_.screen);
@@ -163,6 +158,15 @@ void CTavrelDlg::Initialise() {
     view_->show();
     stop_->hide();
     RebuildTree();
+}
+
+void CTavrelDlg::PlaceOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        move(desk.right() + 1 - kRightGap - frame.width(),
+             desk.bottom() + 1 - kBottomGap - frame.height());
+    }
 }
 
 void CTavrelDlg::PlaceScreenViewForEditing() {

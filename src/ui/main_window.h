@@ -43,6 +43,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // The start-up initialisation: screen settings from LED.ini, the last project restored
     // (or the default project, untitled), the screen view at (20, 20), the tree rebuilt.
     void Initialise();
+    // Moves the window, unresized, so that its frame ends 20 dots left of the screen's right
+    // edge and 40 dots above its bottom edge. The frame's size is known only once the window
+    // is shown, so start-up calls this again after show().
+    void PlaceOnScreen();
 
     // EditorHost
     ProjectModel& project() override { return project_; }

@@ -89,4 +89,11 @@ int WidgetPrompter::Exec(QDialog& dialog) {
     return dialog.exec();
 }
 
+void WidgetPrompter::NotifyTopMost(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 }  // namespace ledsign

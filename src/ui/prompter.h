@@ -48,6 +48,11 @@ class Prompter {
                                                       const QTextCharFormat& initial) = 0;
     // Runs a modal dialog (password, settings, send, …) and returns its result code.
     virtual int Exec(QDialog& dialog) = 0;
+    // A notice with the question icon and OK that belongs to no window: top-most and modal
+    // to the whole application (the start-up's "no card found").
+    virtual void NotifyTopMost(const QString& text, const QString& caption) {
+        Inform(nullptr, text, caption);
+    }
 };
 
 // The real dialogs.
@@ -61,6 +66,7 @@ class WidgetPrompter : public Prompter {
     std::optional<QTextCharFormat> ChooseFont(QWidget* parent,
                                               const QTextCharFormat& initial) override;
     int Exec(QDialog& dialog) override;
+    void NotifyTopMost(const QString& text, const QString& caption) override;
 };
 
 }  // namespace ledsign

@@ -16,7 +16,8 @@ namespace ledsign::test {
 class ScriptedPrompter : public Prompter {
   public:
     struct Asked {
-        QString kind;  // "inform", "yesno", "yesnocancel", "open", "save", "font", "exec"
+        // "inform", "yesno", "yesnocancel", "open", "save", "font", "exec", "notify"
+        QString kind;
         QString text;
         QString caption;
     };
@@ -79,6 +80,10 @@ class ScriptedPrompter : public Prompter {
         auto f = std::move(execs_.front());
         execs_.pop_front();
         return f(dialog);
+    }
+
+    void NotifyTopMost(const QString& text, const QString& caption) override {
+        asked_.push_back({QStringLiteral("notify"), text, caption});
     }
 
   private:

@@ -1,0 +1,237 @@
+// The editor's start-up as a whole: splash, probe over simulated cards named in LED.ini's
+// PORTS section, settings, last project and the no-card notice. Every run uses a scratch
+// project folder and a scratch device tree, so neither the user's documents nor the machine's
+// serial ports are touched.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTemporaryDir>
+
+#include "link/pty_card.h"
+#include "model/project_file.h"
+#include "model/settings.h"
+#include "ui/command_ids.h"
+#include "ui/main_window.h"
+#include "ui/screen_view.h"
+#include "ui/scripted_prompter.h"
+#include "ui/startup.h"
+
+namespace ledsign {
+namespace {
+
+using test::PtyCard;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t C1 = kHandshakeChallenge1;
+
+bool SplashVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QSplashScreen*>(w) != nullptr && w->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// Records what was on screen when the no-card notice came up.
+class NoticePrompter : public test::ScriptedPrompter {
+  public:
+    void NotifyTopMost(const QString& text, const QString& caption) override {
+        splashVisibleAtNotice = SplashVisible();
+        windowVisibleAtNotice = window != nullptr && window() != nullptr && window()->isVisible();
+        ScriptedPrompter::NotifyTopMost(text, caption);
+    }
+    std::function<CTavrelDlg*()> window;
+    bool splashVisibleAtNotice = true;
+    bool windowVisibleAtNotice = false;
+};
+
+cardsim::CardOptions Silent() {
+    cardsim::CardOptions options;
+    options.faults.noAnswerAtStep = 1;
+    return options;
+}
+
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("sys")));
+        ASSERT_TRUE(QDir().mkpath(dir_.filePath("dev")));
+        // The pseudo-terminals are the only devices in the scratch tree.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/pts"), dir_.filePath("dev/pts")));
+        prompter_.window = [this] { return app_ ? app_->window() : nullptr; };
+    }
+
+    QString Folder() const { return dir_.filePath("LEDProject"); }
+    QString PathIn(const QString& name) const { return QDir(Folder()).filePath(name); }
+
+    // LED.ini with the given screen lines and the cards under COM1, COM2, … in that order.
+    void WriteIni(const QString& screenLines, std::initializer_list<PtyCard*> cards = {}) {
+        QString text = QStringLiteral("[SCREEN]\r\n") + screenLines + QStringLiteral("[PORTS]\r\n");
+        int port = 1;
+        for (PtyCard* card : cards)
+            text += QStringLiteral("COM%1=%2\r\n").arg(port++).arg(card->device().c_str());
+        QFile ini(PathIn(kSettingsFileName));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text.toUtf8());
+    }
+
+    QString WriteProject(const QString& name, int width, int height) {
+        ProjectModel p;
+        p.screen.Width = width;
+        p.screen.Height = height;
+        p.AddProgram()->CreateArea(0);
+        const QString path = PathIn(name);
+        EXPECT_TRUE(SaveProject(p, path));
+        return path;
+    }
+
+    QString WriteDamagedProject(const QString& name) {
+        QFile bad(PathIn(name));
+        EXPECT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("<LEDProject><Screen");
+        return bad.fileName();
+    }
+
+    CTavrelDlg& Start(const QString& projectFile = {}) {
+        DeviceRoots roots;
+        roots.dev = dir_.filePath("dev").toStdString();
+        roots.sys = dir_.filePath("sys").toStdString();
+        app_ = std::make_unique<CTavrelApp>(prompter_, Folder(), roots);
+        return app_->Start(projectFile);
+    }
+
+    ScreenParams& screen() { return app_->window()->project().screen; }
+    QStringList Kinds() const {
+        QStringList kinds;
+        for (const auto& a : prompter_.asked())
+            kinds << a.kind;
+        return kinds;
+    }
+
+    QTemporaryDir dir_;
+    NoticePrompter prompter_;
+    std::unique_ptr<CTavrelApp> app_;
+};
+
+TEST_F(StartupTest, NoPorts_NoticeOverTheShownWindowAfterTheSplashAndConstructionValuesKept) {
+    CTavrelDlg& w = Start();
+
+    EXPECT_TRUE(app_->probedPorts().empty());
+    ASSERT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_EQ(prompter_.asked()[0].kind, QStringLiteral("notify"));
+    EXPECT_EQ(prompter_.asked()[0].text, QStringLiteral("未找到控制卡，请检查串口是否连接！"));
+    EXPECT_EQ(prompter_.asked()[0].caption, QStringLiteral("友情提示！"));
+    EXPECT_FALSE(prompter_.splashVisibleAtNotice);
+    EXPECT_TRUE(prompter_.windowVisibleAtNotice);
+    EXPECT_FALSE(SplashVisible());
+
+    EXPECT_EQ(screen().port, 1);
+    EXPECT_EQ(screen().baudRate, 57600);
+    EXPECT_EQ(screen().cardType, kCardKvS1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(desk.right() - w.frameGeometry().right(), 20);
+    EXPECT_EQ(desk.bottom() - w.frameGeometry().bottom(), 40);
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+}
+
+TEST_F(StartupTest, CardOnTheSecondOfThreePorts_IsStoredBeforeTheDefaultProjectIsMade) {
+    PtyCard first(Silent());
+    PtyCard card({kFamilyM, {}});
+    PtyCard third(Silent());
+    WriteIni({}, {&first, &card, &third});
+
+    CTavrelDlg& w = Start();
+
+    EXPECT_EQ(app_->probedPorts(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(prompter_.asked().empty()) << Kinds().join(',').toStdString();
+    EXPECT_EQ(screen().port, 2);
+    EXPECT_EQ(screen().baudRate, 57600);
+    EXPECT_EQ(screen().cardType, kCardKvM1);
+    ASSERT_EQ(w.project().programCount(), 1);
+    EXPECT_EQ(w.project().ProgramAt(0)->cardType, kCardKvM1) << "the default program is made "
+                                                                "after the probe";
+    EXPECT_EQ(card.FromPc(4), (Bytes{C1, kHandshakeChallenge2, kHandshakeChallenge3, 0x72}));
+    EXPECT_EQ(first.FromPc(1), Bytes{C1});
+    EXPECT_EQ(third.FromPc(1), Bytes{C1});
+}
+
+TEST_F(StartupTest, CardOfUnknownFamily_KeepsPortButNotTypeAndStillShowsTheNotice) {
+    PtyCard odd({'Z', {}});
+    WriteIni({}, {&odd});
+
+    Start();
+
+    EXPECT_EQ(screen().port, 1);
+    EXPECT_EQ(screen().cardType, kCardKvS1);
+    EXPECT_EQ(Kinds(), QStringList{QStringLiteral("notify")});
+}
+
+TEST_F(StartupTest, DamagedLastProject_DefaultProjectWithoutMessageAndSaveAsksForName) {
+    PtyCard card;
+    WriteIni(QStringLiteral("profile=%1\r\n").arg(WriteDamagedProject("bad.pro")), {&card});
+
+    CTavrelDlg& w = Start();
+
+    EXPECT_TRUE(prompter_.asked().empty()) << Kinds().join(',').toStdString();
+    EXPECT_TRUE(w.untitled());
+    ASSERT_EQ(w.project().programCount(), 1);
+    EXPECT_EQ(w.project().ProgramAt(0)->areaCount(), 1);
+    prompter_.QueueFile({});
+    w.RunCommand(kCmdSave);
+    EXPECT_EQ(Kinds(), QStringList{QStringLiteral("save")});
+}
+
+TEST_F(StartupTest, LastProjectSizeWinsOverLedIniButDataReversedComesFromLedIni) {
+    PtyCard card;
+    const QString last = WriteProject("last.pro", 256, 80);
+    WriteIni(QStringLiteral("width=320\r\nheight=64\r\nDataReversed=1\r\nprofile=%1\r\n").arg(last),
+             {&card});
+
+    CTavrelDlg& w = Start();
+
+    EXPECT_FALSE(w.untitled());
+    EXPECT_EQ(screen().Width, 256);
+    EXPECT_EQ(screen().Height, 80);
+    EXPECT_EQ(screen().DataReversed, 1);
+    EXPECT_EQ(w.screenView()->size(), QSize(279, 88));
+    EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+}
+
+TEST_F(StartupTest, ProjectNamedOnTheCommandLineIsOpenedAndRemembered) {
+    PtyCard card;
+    WriteIni({}, {&card});
+    const QString named = WriteProject("named.pro", 192, 32);
+
+    CTavrelDlg& w = Start(named);
+
+    EXPECT_TRUE(prompter_.asked().empty()) << Kinds().join(',').toStdString();
+    EXPECT_FALSE(w.untitled());
+    EXPECT_EQ(screen().Width, 192);
+    EXPECT_EQ(screen().Height, 32);
+    EXPECT_EQ(Settings(Folder()).ReadLastProject(), named);
+}
+
+TEST_F(StartupTest, DamagedProjectOnTheCommandLineIsReportedAndTheDefaultProjectStays) {
+    PtyCard card;
+    WriteIni({}, {&card});
+
+    CTavrelDlg& w = Start(WriteDamagedProject("bad.pro"));
+
+    EXPECT_EQ(prompter_.Texts(), QStringList{QStringLiteral("项目文件已经损坏")});
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(w.project().programCount(), 1);
+}
+
+}  // namespace
+}  // namespace ledsign
