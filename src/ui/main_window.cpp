@@ -14,10 +14,13 @@
 
 #include "link/serial_port_opener.h"
 #include "model/project_file.h"
+#include "ui/about_dialog.h"
+#include "ui/card_task.h"
 #include "ui/clock_panel.h"
 #include "ui/command_ids.h"
 #include "ui/icons.h"
 #include "ui/main_menu.h"
+#include "ui/power_schedule_dialog.h"
 #include "ui/program_panel.h"
 #include "ui/project_tree.h"
 #include "ui/prompter.h"
@@ -69,10 +72,19 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     stop_ = new CDiaStopShow(this);
     view_->SetCompanion(stop_);
     connect(stop_, &CDiaStopShow::stopRequested, this, &CTavrelDlg::StopPreview);
+
+    cardTask_ = new CardTask(this);
+    connect(cardTask_, &CardTask::busyChanged, this,
+            [this](bool busy) { SetCardCommandsEnabled(!busy); });
+    connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
+        prompter_.Inform(this, QString::fromStdString(result.message));
+    });
 }
 
 CTavrelDlg::~CTavrelDlg() {
     previewTimer_.stop();
+    // A running exchange uses the port opener: wait for it before the opener goes.
+    delete cardTask_;
     // The tree's items point into the project; let them go before the project does.
     tree_->blockSignals(true);
     tree_->clear();
@@ -117,6 +129,7 @@ void CTavrelDlg::BuildClientArea() {
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         if (QWidget* w = toolBar->widgetForAction(action))
             w->setAccessibleName(button.text);
+        toolActions_.insert(id, action);
     }
 
     auto* line = new QFrame(client);
@@ -204,6 +217,22 @@ PortOpener& CTavrelDlg::portOpener() {
     return *serialOpener_;
 }
 
+void CTavrelDlg::RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command) {
+    PortOpener* opener = &portOpener();
+    const CardLine line{project_.screen.port, project_.screen.baudRate};
+    cardTask_->Start(
+        [command = std::move(command), opener, line] { return command(*opener, line); });
+}
+
+void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower}) {
+        if (QAction* action = actions_.value(id))
+            action->setEnabled(enabled);
+        for (QAction* action : toolActions_.values(id))
+            action->setEnabled(enabled);
+    }
+}
+
 void CTavrelDlg::OnSend() {
     CDiaSend dialog(project_, portOpener(), prompter_, this);
     prompter_.Exec(dialog);
@@ -214,6 +243,9 @@ QAction* CTavrelDlg::commandAction(int commandId) const {
 }
 
 void CTavrelDlg::RunCommand(int commandId) {
+    // One card exchange at a time: the card commands are greyed while one runs.
+    if (cardTask_->busy() && actions_.contains(commandId) && !actions_[commandId]->isEnabled())
+        return;
     switch (commandId) {
         case kCmdNew:
             return OnNew();
@@ -246,12 +278,24 @@ void CTavrelDlg::RunCommand(int commandId) {
         case kCmdSend:
             return OnSend();
         case kCmdSyncTime:
+            return RunCardCommand(
+                [](PortOpener& opener, CardLine line) { return SyncTimeCommand(opener, line); });
         case kCmdReset:
+            return RunCardCommand(ResetCommand);
         case kCmdForceOn:
+            return RunCardCommand(ForceOnCommand);
         case kCmdForceOff:
-        case kCmdTimedPower:
-        case kCmdAbout:
-            return NotAvailableYet();
+            return RunCardCommand(ForceOffCommand);
+        case kCmdTimedPower: {
+            CDiaSetOpenColseTimer dialog(project_.screen, portOpener(), prompter_, this);
+            prompter_.Exec(dialog);
+            return;
+        }
+        case kCmdAbout: {
+            CDiaHelp dialog(this);
+            prompter_.Exec(dialog);
+            return;
+        }
         default:
             return;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "link/byte_stream.h"
+#include "link/card_commands.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/editor_host.h"
@@ -29,6 +30,7 @@ class CDiaSingleText;
 class CDiaStopShow;
 class CDiaTime;
 class CTreeCtrlBT;
+class CardTask;
 
 inline const QString kMainWindowTitle = QStringLiteral("LED控制软件V2.0---Orvane");
 
@@ -115,6 +117,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     QTreeWidgetItem* SelectedProgramItem();
     void NotAvailableYet();
     void OnSend();
+    // A control command (clock sync, reset, force on/off) off the UI thread; its message when
+    // it has ended. The card commands are greyed meanwhile.
+    void RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command);
+    void SetCardCommandsEnabled(bool enabled);
 
     Prompter& prompter_;
     ProjectModel project_;
@@ -132,6 +138,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     CDiaStopShow* stop_ = nullptr;
     QTimer previewTimer_;
     QHash<int, QAction*> actions_;
+    QMultiHash<int, QAction*> toolActions_;
+    CardTask* cardTask_ = nullptr;
     PortOpener* opener_ = nullptr;
     std::unique_ptr<PortOpener> serialOpener_;
 };

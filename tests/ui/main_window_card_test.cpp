@@ -41,3 +41,78 @@ TEST_F(MainWindowTest, SendRunsTheSendDialogOverTheWindowsPorts) {
 
 }  // namespace
 }  // namespace ledsign::test
+
+namespace ledsign::test {
+namespace {
+
+struct CardCommandCase {
+    int command;
+    const char* succeeded;
+    const char* noCard;
+};
+
+class MainWindowCardCommandTest : public MainWindowTest,
+                                  public ::testing::WithParamInterface<CardCommandCase> {};
+
+TEST_P(MainWindowCardCommandTest, ReachesTheCardOffTheUiThreadAndSaysWhatHappened) {
+    cardsim::CardOptions options;
+    options.faults.replyDelayMs = 50;  // long enough to see the commands greyed
+    PtyCard card(options);
+    ASSERT_TRUE(card.opened());
+    SerialPortOpener opener = OpenerFor({&card});
+    CTavrelDlg& w = Start();
+    w.SetPortOpener(&opener);
+    project().screen.port = 1;
+
+    w.RunCommand(GetParam().command);
+    // The command runs on its own thread: the window goes on, the card commands are greyed.
+    EXPECT_FALSE(w.commandAction(kCmdSend)->isEnabled());
+    EXPECT_FALSE(w.commandAction(GetParam().command)->isEnabled());
+    EXPECT_TRUE(w.commandAction(kCmdOpen)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.asked().empty(); }, kEndWaitMs));
+    EXPECT_EQ(prompter_.LastText(), QString::fromUtf8(GetParam().succeeded));
+    EXPECT_TRUE(w.commandAction(kCmdSend)->isEnabled());
+}
+
+TEST_P(MainWindowCardCommandTest, WithoutAnAnsweringCardSaysTheConnectionFailed) {
+    cardsim::CardOptions options;
+    options.faults.noAnswerAtStep = 1;
+    PtyCard card(options);
+    ASSERT_TRUE(card.opened());
+    SerialPortOpener opener = OpenerFor({&card});
+    CTavrelDlg& w = Start();
+    w.SetPortOpener(&opener);
+    project().screen.port = 1;
+
+    w.RunCommand(GetParam().command);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.asked().empty(); }, kEndWaitMs));
+    EXPECT_EQ(prompter_.LastText(), QString::fromUtf8(GetParam().noCard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MainWindowCardCommandTest,
+    ::testing::Values(
+        CardCommandCase{kCmdSyncTime, "校时成功！", "连接卡失败！请检查卡是否已经连接！"},
+        CardCommandCase{kCmdReset, "复位成功", "连接卡失败"},
+        CardCommandCase{kCmdForceOn, "强制开机命令成功", "连接控制卡失败，请检查控制卡是否正常。"},
+        CardCommandCase{kCmdForceOff, "强制关机命令成功",
+                        "连接控制卡失败，请检查控制卡是否正常。"}));
+
+TEST_F(MainWindowTest, TimedPowerAndAboutRunTheirDialogs) {
+    CTavrelDlg& w = Start();
+    QStringList titles;
+    prompter_.QueueExec([&](QDialog& d) {
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    prompter_.QueueExec([&](QDialog& d) {
+        titles << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    w.RunCommand(kCmdTimedPower);
+    w.RunCommand(kCmdAbout);
+    EXPECT_EQ(titles, (QStringList{"定时开关机", "关于LED控制软件"}));
+}
+
+}  // namespace
+}  // namespace ledsign::test
