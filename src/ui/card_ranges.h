@@ -13,6 +13,22 @@ inline constexpr int kHeightStep = 16;  // dots per height spin step
 // Largest height any card drives; Hmax of a width that is not positive.
 inline constexpr int kTallestScreen = 128;
 
+// The scan modes in the order the settings dialog lists them, with the codes stored for them.
+struct ScanModeEntry {
+    const char* text;  // UTF-8
+    int code;
+};
+inline constexpr ScanModeEntry kScanModeList[] = {
+    {"1/4 上蛇形正向", 49},
+    {"1/4 下蛇形正向", 50},
+    {"1/4 上蛇形逆向", 52},
+    {"1/4 下蛇形逆向", 51},
+    {"1/8", 8},
+    {"1/16", 16},
+};
+// List position of a scan code; any unknown code (49 included) gives 0.
+int ScanModePosition(int code);
+
 struct SpinRange {
     int min = 1;
     int max = 1;
