@@ -55,8 +55,8 @@ TEST(AccessPasswordTest, HashNeverHoldsTheCodeAndEachHashHasItsOwnSalt) {
 
 TEST(AccessPasswordTest, OtherCodesAndDamagedHashesDoNotMatch) {
     const QString stored = HashAccessPassword(QStringLiteral("4711"), kQuick);
-    for (const QString& code : {QStringLiteral("4712"), QStringLiteral("47110"),
-                                QStringLiteral(""), QStringLiteral(" 4711")})
+    for (const QString& code : {QStringLiteral("4712"), QStringLiteral("47110"), QStringLiteral(""),
+                                QStringLiteral(" 4711")})
         EXPECT_FALSE(MatchesAccessPasswordHash(stored, code)) << code.toStdString();
 
     QStringList parts = stored.split(QLatin1Char('$'));
