@@ -33,6 +33,10 @@ const QList<CliCommand>& Commands() {
         {"ports", "", "list the serial ports", RunPorts},
         {"probe", "[--port COMn|DEVICE]...",
          "look for the card on the listed (or given) ports at 57600 baud", RunProbe},
+        {"password", "",
+         "set the code that guards the editor's screen settings (asked twice; without a "
+         "terminal, the first two lines of standard input)",
+         RunPassword},
     };
     return commands;
 }

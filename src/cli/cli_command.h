@@ -34,5 +34,6 @@ int RunPower(const QStringList& args);
 int RunSchedule(const QStringList& args);
 int RunPorts(const QStringList& args);
 int RunProbe(const QStringList& args);
+int RunPassword(const QStringList& args);
 
 }  // namespace ledsign::cli

@@ -1,0 +1,98 @@
+#include "ui/card_ranges.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "model/screen_params.h"
+
+namespace ledsign {
+
+namespace {
+
+constexpr int kDotLimit = 65536;  // KV-M cards: width x height at most this many dots
+constexpr int kIndoorScan = 16;   // KV-M2's indoor (1/16 scan) mode
+constexpr int kWidestScreen = 1024;
+
+}  // namespace
+
+int ScanModePosition(int code) {
+    for (int i = 0; i < static_cast<int>(std::size(kScanModeList)); ++i)
+        if (kScanModeList[i].code == code)
+            return i;
+    return 0;
+}
+
+int Hmax(int width) {
+    if (width <= 0)
+        return kTallestScreen;
+    return kDotLimit / width / kHeightStep * kHeightStep;
+}
+
+CardRanges CardRangesFor(int cardType, int scanMode, int width, int height) {
+    CardRanges r;
+    switch (cardType) {
+        case kCardKvS1:
+            r = {{1, 16},
+                 {1, 8},
+                 std::min(width, 512),
+                 std::min(height, 128),
+                 QStringLiteral("KV-S1卡控制范围：32*16--512*128")};
+            break;
+        case kCardKvS2:
+            r = {{1, 24},
+                 {1, 8},
+                 std::min(width, 768),
+                 std::min(height, 128),
+                 QStringLiteral("KV-S2卡控制范围：32*16--768*128")};
+            break;
+        case kCardKvS3:
+            r = {{1, 32},
+                 {1, 8},
+                 std::min(width, 1024),
+                 std::min(height, 128),
+                 QStringLiteral("KV-S3卡控制范围：32*16--1024*128")};
+            break;
+        case kCardKvM1: {
+            // The height limit follows the width as shown, after clamping.
+            const int shownWidth = std::min(width, 1024);
+            r = {{1, 32},
+                 {1, 4},
+                 shownWidth,
+                 std::min(height, Hmax(shownWidth)),
+                 QStringLiteral("KV-M1卡控制范围：32*16--1024*64")};
+            break;
+        }
+        case kCardKvM2:
+            // Here the height limit follows the stored width, before clamping.
+            if (scanMode == kIndoorScan)
+                r = {{1, 16},
+                     {1, 8},
+                     std::min(width, 512),
+                     std::min(height, Hmax(width)),
+                     QStringLiteral("KV-M2卡(室内)控制范围：32*16--512*128")};
+            else
+                r = {{1, 32},
+                     {1, 4},
+                     std::min(width, 1024),
+                     std::min(height, Hmax(width)),
+                     QStringLiteral("KV-M2卡(室外)控制范围：32*16--1024*64")};
+            break;
+        default:
+            r = {{1, 32}, {1, 4}, width, height, QString()};
+            break;
+    }
+    return r;
+}
+
+bool HeightLimitsWidth(int cardType, int scanMode) {
+    return cardType == kCardKvM2 && scanMode == kIndoorScan;
+}
+
+WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth) {
+    const int height = std::max(heightPosition, 1) * kHeightStep;
+    const int widest = std::min(kDotLimit / height, kWidestScreen);
+    const int position = std::min(widest, shownWidth) / kWidthStep;
+    return {{1, widest / kWidthStep}, position, position * kWidthStep};
+}
+
+}  // namespace ledsign
