@@ -25,6 +25,7 @@
 #include "ui/project_tree.h"
 #include "ui/prompter.h"
 #include "ui/screen_panel.h"
+#include "ui/screen_settings_flow.h"
 #include "ui/screen_view.h"
 #include "ui/screen_view_geometry.h"
 #include "ui/send_dialog.h"
@@ -198,11 +199,14 @@ void CTavrelDlg::SetNodeText(QTreeWidgetItem* item, const QString& text) {
 }
 
 void CTavrelDlg::RunScreenSettings() {
-    NotAvailableYet();
-}
-
-void CTavrelDlg::NotAvailableYet() {
-    prompter_.Inform(this, QStringLiteral("该功能暂未开放"));
+    ScreenSettingsActions actions;
+    actions.applyScreenSize = [this](int width, int height) { ApplyScreenSize(width, height); };
+    actions.afterOk = [this] {
+        QTreeWidgetItem* root = tree_->topLevelItem(0);
+        screenPanel_->LoadNode(root);
+        tree_->setCurrentItem(root);
+    };
+    RunScreenSettingsFlow(this, prompter_, project_.screen, settings_, std::move(actions));
 }
 
 PortOpener& CTavrelDlg::portOpener() {

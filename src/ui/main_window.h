@@ -115,7 +115,6 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     void OnDeleteArea();
     // The program node the add-area commands work on; none (after the message) otherwise.
     QTreeWidgetItem* SelectedProgramItem();
-    void NotAvailableYet();
     void OnSend();
     // A control command (clock sync, reset, force on/off) off the UI thread; its message when
     // it has ended. The card commands are greyed meanwhile.

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "main_window_fixture.h"
@@ -415,6 +416,59 @@ TEST_F(MainWindowTest, MinimisingHidesTheScreenViewAndRestoringShowsIt) {
     w.setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.screenView()->isVisible());
+}
+
+}  // namespace
+}  // namespace ledsign::test
+
+namespace ledsign::test {
+namespace {
+
+QPushButton* ButtonWithText(QDialog& dialog, const QString& text) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+TEST_F(MainWindowTest, ScreenSettingsBehindThePasswordApplyTheCardsRange) {
+    CTavrelDlg& w = Start();
+    project().screen.Width = 1024;
+    project().screen.Height = 128;
+    project().screen.cardType = kCardKvS1;
+    prompter_.QueueExec([](QDialog& password) {
+        EXPECT_EQ(password.windowTitle(), QStringLiteral("请输入密码"));
+        return int(QDialog::Accepted);
+    });
+    prompter_.QueueExec([](QDialog& settings) {
+        EXPECT_EQ(settings.windowTitle(), QStringLiteral("设置屏参"));
+        QPushButton* ok = ButtonWithText(settings, QStringLiteral("确认"));
+        EXPECT_NE(ok, nullptr);
+        if (ok != nullptr)
+            ok->click();
+        return settings.result();
+    });
+    w.RunCommand(kCmdScreenSettings);
+    EXPECT_EQ(project().screen.Width, 512);
+    EXPECT_EQ(project().screen.Height, 128);
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(tree().currentItem(), Root());
+    EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.screenPanel()));
+    EXPECT_EQ(w.screenView()->size(), QSize(535, 136));
+    Settings s = settings();
+    ScreenParams stored;
+    s.ReadScreenSettings(stored);
+    EXPECT_EQ(stored.Width, 512);
+}
+
+TEST_F(MainWindowTest, ScreenSettingsWithACancelledPasswordChangeNothing) {
+    CTavrelDlg& w = Start();
+    const int width = project().screen.Width;
+    prompter_.QueueExec([](QDialog&) { return int(QDialog::Rejected); });
+    w.RunCommand(kCmdScreenSettings);
+    EXPECT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_EQ(project().screen.Width, width);
 }
 
 }  // namespace
