@@ -10,6 +10,7 @@
 #include "model/text_area.h"
 #include "render/card_image.h"
 #include "render/clock_space.h"
+#include "render/text_area_draw.h"
 
 namespace ledsign {
 namespace {
@@ -61,7 +62,7 @@ ProgramNode* AddProgram(ProjectModel& project, int textType, int clockStyle) {
 
 int PagesOf(CText& text) {
     ByteVector dots, entries;
-    return text.BuildCardData(dots, entries);
+    return BuildTextCardData(text, dots, entries);
 }
 
 // Sets single-line text just long enough for `pages` pages in 24-point type.

@@ -9,6 +9,7 @@
 #include "render/enter_mode.h"
 #include "render/preview_player.h"
 #include "render/surface.h"
+#include "render/text_area_draw.h"
 
 namespace {
 
@@ -64,11 +65,11 @@ void BM_PreviewFetch_LastPage1024x128(benchmark::State& state) {
     ledsign::CText* text = ScrollingProject(project);
     QImage page(1024, 128, QImage::Format_RGB32);
     ledsign::Surface surface(page);
-    const int last = text->RenderPage(surface, 1000);
+    const int last = ledsign::RenderTextPage(*text, surface, 1000);
     state.counters["pages"] = last + 1;
     for (auto _ : state) {
         surface.FillBlack();
-        benchmark::DoNotOptimize(text->RenderPage(surface, last));
+        benchmark::DoNotOptimize(ledsign::RenderTextPage(*text, surface, last));
         surface.Flush();
     }
 }

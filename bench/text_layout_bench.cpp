@@ -1,4 +1,4 @@
-// Card data of one text area as its page count grows: the one-pass layout that BuildCardData
+// Card data of one text area as its page count grows: the one-pass layout that BuildTextCardData
 // uses against fetching every page with its own layout from the start (the page-by-page way,
 // quadratic). Single-line 24-point text on a 256 × 80 area.
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include "model/text_area.h"
 #include "render/page_bits.h"
 #include "render/surface.h"
+#include "render/text_area_draw.h"
 
 namespace ledsign {
 namespace {
@@ -37,7 +38,7 @@ void BM_BuildCardDataOnePass(benchmark::State& state) {
     area.SetRichTextBytes(RichTextForPages(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         ByteVector dots, entries;
-        benchmark::DoNotOptimize(area.BuildCardData(dots, entries));
+        benchmark::DoNotOptimize(BuildTextCardData(area, dots, entries));
     }
     state.SetComplexityN(state.range(0));
 }
@@ -52,7 +53,7 @@ void BM_PageByPage(benchmark::State& state) {
         for (int n = 0;; ++n) {
             Surface surface(image);
             surface.FillBlack();
-            if (area.RenderPage(surface, n) != n)
+            if (RenderTextPage(area, surface, n) != n)
                 break;
             surface.Flush();
             AppendPageBits(image, kWidth, kHeight, dots);

@@ -12,6 +12,7 @@
 #include "render/headless.h"
 #include "render/screen_entry.h"
 #include "render/surface.h"
+#include "render/text_area_draw.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ledsign::PrepareHeadlessGui();
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     area.SetRichTextBytes(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
 
     ledsign::ByteVector dots, entries;
-    const int pages = area.BuildCardData(dots, entries);
+    const int pages = ledsign::BuildTextCardData(area, dots, entries);
     if (pages < 0 || dots.size() != size_t(pages) * (width * height / 8) ||
         entries.size() != size_t(pages) * ledsign::kScreenEntrySize) {
         std::abort();
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QImage image(width, height, QImage::Format_RGB32);
     ledsign::Surface surface(image);
     surface.FillBlack();
-    const int last = area.RenderPage(surface, pages);
+    const int last = ledsign::RenderTextPage(area, surface, pages);
     if (pages > 0 && last != pages - 1 && last != -1)  // -1: a later run too tall
         std::abort();
     return 0;

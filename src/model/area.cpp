@@ -2,14 +2,7 @@
 
 namespace ledsign {
 
-void CUnit::Draw(Surface&) {}
-int CUnit::PlayStep(Surface&) {
-    return 1;
-}
 void CUnit::ResetPlay() {}
-int CUnit::BuildCardData(ByteVector&, ByteVector&) {
-    return 0;
-}
 void CUnit::SaveXml(pugi::xml_node&) const {}
 bool CUnit::LoadXml(const pugi::xml_node&) {
     return true;

@@ -1,5 +1,6 @@
 #pragma once
-// CUnit: the polymorphic base of every area of a program.
+// CUnit: the polymorphic base of every area of a program: its data and file form. Drawing,
+// the preview and card pages are render's (render/area_render.h).
 //
 // Rectangles are in area coordinates: screen dot (x, y) lies at (x + 3, y + 3); right and
 // bottom are exclusive. The whole screen of W × H dots is (3, 3, W + 3, H + 3).
@@ -13,8 +14,6 @@ class xml_node;
 }
 
 namespace ledsign {
-
-class Surface;  // drawing surface, src/render/surface.h
 
 // Margin between the preview window's edge and screen dot (0, 0).
 inline constexpr int kAreaMargin = 3;
@@ -51,16 +50,8 @@ class CUnit {
     CUnit(const CUnit&) = delete;
     CUnit& operator=(const CUnit&) = delete;
 
-    // Draws the area's still content at its rectangle. Base: nothing.
-    virtual void Draw(Surface& surface);
-    // Advances and draws one 60 ms preview tick; non-zero when this tick ended the area's
-    // cycle. Base: 1.
-    virtual int PlayStep(Surface& surface);
     // Puts the preview animation back to its start. Base: nothing.
     virtual void ResetPlay();
-    // Appends the area's pages (dots) and one 10-byte ScreenEntry per page (entries);
-    // returns the number of pages. Base: nothing, 0.
-    virtual int BuildCardData(ByteVector& dots, ByteVector& entries);
     // Adds the area's "Unit" element under program. Base: nothing.
     virtual void SaveXml(pugi::xml_node& program) const;
     // Reads the area's fields from its "Unit" element. Base: nothing, true.

@@ -103,13 +103,4 @@ void ProgramNode::SetClockStyle(int style) {
     }
 }
 
-bool ProgramNode::PlayStepAll(Surface& surface) {
-    bool allDone = true;
-    for (const auto& area : areas_) {
-        if (area->PlayStep(surface) == 0)
-            allDone = false;
-    }
-    return allDone;
-}
-
 }  // namespace ledsign

@@ -29,8 +29,6 @@ class ProgramNode {
     void RemoveArea(CUnit* area);
     // Sets the clock's style and moves the text area to the space the clock leaves.
     void SetClockStyle(int style);
-    // PlayStep on every area in order; true only when each reported its cycle finished.
-    bool PlayStepAll(Surface& surface);
 
     int areaCount() const { return static_cast<int>(areas_.size()); }
     const std::vector<std::unique_ptr<CUnit>>& areas() const { return areas_; }

@@ -34,6 +34,14 @@ void CText::SetRichTextBytes(std::string bytes) {
     pageIndex = 0;
 }
 
+void CText::ResetPlay() {
+    playRect = Rect();
+    bitmapsStale = true;
+    pageIndex = 0;
+    holdTicks = 0;
+    play.reset();
+}
+
 void CText::SaveXml(pugi::xml_node& program) const {
     pugi::xml_node unit = program.append_child("Unit");
     const QString text = GetRichText();

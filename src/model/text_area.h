@@ -1,8 +1,9 @@
 #pragma once
 // CText: a single-line (type 0) or multi-line (type 1) rich text area.
 //
-// The model half (this library) holds the fields, the rich text bytes and the project file
-// form; the drawing half (layout, preview effects, card pages) lives in src/render.
+// The area's fields, rich text bytes and project file form. Layout, preview effects and card
+// pages are render's (render/text_area_draw.h, render/text_area_play.h); the preview keeps its
+// working state here between ticks.
 
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 
 namespace ledsign {
 
-struct TextPlayState;  // working bitmaps and effect state of the preview, src/render
+// Working bitmaps and effect state of the preview: defined, created and freed by render (its
+// deleter travels with the pointer), so the model only drops it.
+struct TextPlayState;
 
 class CText : public CUnit {
   public:
@@ -19,22 +22,10 @@ class CText : public CUnit {
     CText(int type, int left, int top, int right, int bottom);
     ~CText() override;
 
-    void Draw(Surface& surface) override;
-    int PlayStep(Surface& surface) override;
+    // Back to the first page with the whole area to play in; the working state is dropped.
     void ResetPlay() override;
-    int BuildCardData(ByteVector& dots, ByteVector& entries) override;
     void SaveXml(pugi::xml_node& program) const override;
     bool LoadXml(const pugi::xml_node& unit) override;
-
-    // Lays out the whole text and draws page n (0-based) with its origin at the surface's
-    // top-left corner; returns the last page reached (n when it exists) or -1 when the text
-    // cannot be laid out. Does not clear the surface.
-    int RenderPage(Surface& surface, int n);
-    // Fly-in frame n for the preview: the characters of the current row placed before
-    // character n drawn on a (32-dot slots from the left), character n at b's left edge, in the
-    // fly-in face. Returns n, the character count + 1 when the text ends earlier, or -1
-    // without usable rich text. Clears neither surface.
-    int RenderFlyInFrame(Surface& a, Surface& b, int n);
 
     // Rich text as Unicode; stored as GBK bytes.
     void SetRichText(const QString& text);
@@ -47,11 +38,11 @@ class CText : public CUnit {
     int32_t penX = 0;      // layout cursor (transient)
     int32_t penY = 0;
     int32_t lineHeight = 0;
-    bool bitmapsStale = true;              // the next PlayStep recreates the working bitmaps
+    bool bitmapsStale = true;              // the next preview tick recreates the working bitmaps
     int32_t pageIndex = 0;                 // preview: next page to fetch
     int32_t holdTicks = 0;                 // preview: ticks left of the current still time
     static constexpr int32_t tickMs = 60;  // preview tick period
-    std::shared_ptr<TextPlayState> play;   // owned by the preview code in src/render
+    std::shared_ptr<TextPlayState> play;   // none until the first preview tick
 };
 
 }  // namespace ledsign

@@ -4,6 +4,7 @@
 
 #include "model/clock_area.h"
 #include "model/clock_style.h"
+#include "render/area_render.h"
 #include "render/clock_space.h"
 #include "render/screen_entry.h"
 
@@ -60,7 +61,7 @@ void AppendClockOnlyEntry(ByteVector& entries, uint8_t clockCode) {
 }
 
 int CompileAreas(int width, int height, std::span<CUnit* const> areas, ByteVector& entries,
-                 ByteVector& dots) {
+                 ByteVector& dots, AreaCardData cardData) {
     if (width < kMinProgramSize || height < kMinProgramSize)
         return 0;
     const ClockInfo clock = FindClock(areas);
@@ -71,7 +72,7 @@ int CompileAreas(int width, int height, std::span<CUnit* const> areas, ByteVecto
             continue;
         ByteVector areaEntries;
         ByteVector areaDots;
-        const int pages = area->BuildCardData(areaDots, areaEntries);
+        const int pages = cardData(*area, areaDots, areaEntries);
         if (pages <= 0)
             continue;
         screens += pages;

@@ -15,6 +15,7 @@
 #include "model/area.h"
 #include "model/program_node.h"
 #include "model/project_model.h"
+#include "render/area_render.h"
 #include "render/card_limits.h"
 
 namespace ledsign {
@@ -32,8 +33,10 @@ void AppendClockOnlyEntry(ByteVector& entries, uint8_t clockCode);
 // entries and full-screen bitmaps; returns the number of screens appended. Smaller than
 // 16 × 16 contributes nothing. Each text area's pages get the program's clock code and the
 // clock's band or column opened; a clock without any text page yields one blank screen.
+// cardData gives each area's pages as BuildAreaCardData does; tests pass hand-made pages.
+using AreaCardData = int (*)(CUnit& area, ByteVector& dots, ByteVector& entries);
 int CompileAreas(int width, int height, std::span<CUnit* const> areas, ByteVector& entries,
-                 ByteVector& dots);
+                 ByteVector& dots, AreaCardData cardData = BuildAreaCardData);
 // The same for a program, with its copies of the screen size.
 int CompileProgram(ProgramNode& program, ByteVector& entries, ByteVector& dots);
 

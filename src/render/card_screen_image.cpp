@@ -5,6 +5,7 @@
 
 #include "model/clock_area.h"
 #include "model/clock_style.h"
+#include "render/clock_area_draw.h"
 #include "render/surface.h"
 
 namespace ledsign {
@@ -42,7 +43,7 @@ QImage CardScreenImage(const DecodedCardImage& image, int index, int scale,
         surface.SetClip(ClockSpace(style, width, height));
         CTimeItem clock(0, 0, width, height);
         clock.timeFlag = style;
-        clock.DrawAt(surface, *clockTime);
+        DrawClockAreaAt(clock, surface, *clockTime);
         surface.Flush();
     }
     return EnlargeDots(dots, scale);

@@ -1,21 +1,15 @@
-// Drawing half of CTimeItem: the clock is drawn from its layout (clock_layout.h).
-#include "model/clock_area.h"
+#include "render/clock_area_draw.h"
+
 #include "render/clock_layout.h"
-#include "render/surface.h"
 
 namespace ledsign {
 
-void CTimeItem::Draw(Surface& surface) {
-    DrawAt(surface, surface.ClockTime());
+void DrawClockArea(const CTimeItem& clock, Surface& surface) {
+    DrawClockAreaAt(clock, surface, surface.ClockTime());
 }
 
-int CTimeItem::PlayStep(Surface& surface) {
-    Draw(surface);
-    return 1;
-}
-
-void CTimeItem::DrawAt(Surface& surface, const QDateTime& localTime) const {
-    DrawClockItems(surface, ClockLayout(timeFlag, Rect(), localTime));
+void DrawClockAreaAt(const CTimeItem& clock, Surface& surface, const QDateTime& localTime) {
+    DrawClockItems(surface, ClockLayout(clock.timeFlag, clock.Rect(), localTime));
 }
 
 }  // namespace ledsign

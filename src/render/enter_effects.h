@@ -17,8 +17,8 @@
 
 namespace ledsign {
 
-// Where the effects get what they show: the area's pages and fly-in frames. CText gives its
-// rasterised text; tests give hand-made pages.
+// Where the effects get what they show: the area's pages and fly-in frames. A text area gives
+// its rasterised text (text_area_play.h); tests give hand-made pages.
 class PageSource {
   public:
     virtual ~PageSource() = default;
@@ -27,7 +27,8 @@ class PageSource {
     // and -1 when there is no text that can be laid out.
     virtual int Page(Surface& target, int n) = 0;
     // Draws fly-in frame n: the characters of the current row placed before character n on a,
-    // character n at the left edge of b. See CText::RenderFlyInFrame for the result.
+    // character n at the left edge of b. See RenderFlyInFrame (text_area_play.h) for
+    // the result.
     virtual int FlyInFrame(Surface& a, Surface& b, int n) = 0;
 };
 

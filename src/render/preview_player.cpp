@@ -1,6 +1,7 @@
 #include "render/preview_player.h"
 
 #include "model/text_area.h"
+#include "render/area_render.h"
 #include "render/surface.h"
 #include "render/text_play_state.h"
 
@@ -38,7 +39,7 @@ PreviewPaint PreviewPlayer::Paint() {
                 project_.previewIndex = 0;
             } else {
                 paint.program = project_.previewIndex;
-                if (program->PlayStepAll(view))
+                if (PlayProgramStep(*program, view))
                     project_.previewIndex += 1;
                 for (const auto& area : program->areas()) {
                     const auto* text = area->IsClock() ? nullptr : static_cast<CText*>(area.get());
@@ -49,7 +50,7 @@ PreviewPaint PreviewPlayer::Paint() {
         } else if (ProgramNode* program = project_.currentProgram) {
             paint.program = project_.IndexOf(program);
             for (const auto& area : program->areas())
-                area->Draw(view);
+                DrawArea(*area, view);
         }
         frame_.Paint(view);
     }

@@ -1,5 +1,6 @@
 #include "render/program_view.h"
 
+#include "render/area_render.h"
 #include "render/surface.h"
 
 namespace ledsign {
@@ -14,7 +15,7 @@ QImage ProgramScreenView(ProgramNode& program, const QDateTime& localTime) {
         Surface surface(view);
         surface.SetClockTime(localTime);
         for (const auto& area : program.areas())
-            area->Draw(surface);
+            DrawArea(*area, surface);
         surface.Flush();
     }
     return view.copy(kAreaMargin, kAreaMargin, width, height);

@@ -1,5 +1,5 @@
 #pragma once
-// The still screen view of one program: each area's Draw at its own rectangle, as the editor
+// The still screen view of one program: each area drawn at its own rectangle, as the editor
 // shows the program when the preview is not playing, cut to the LED screen.
 //
 // The result is screenWidth × screenHeight pixels, one per dot, lit dots pure red on black.

@@ -1,9 +1,8 @@
-// Drawing half of CText: pages for the preview, the screen view and the card.
-#include "model/text_area.h"
+#include "render/text_area_draw.h"
+
 #include "render/page_bits.h"
 #include "render/rich_text_reader.h"
 #include "render/screen_entry.h"
-#include "render/surface.h"
 #include "render/text_layout.h"
 
 namespace ledsign {
@@ -54,7 +53,7 @@ class CardPagesSink : public PageSink {
     int pages_ = 0;
 };
 
-// Lays the area's text out from its start; the result as RenderPage returns it.
+// Lays the area's text out from its start; the result as RenderTextPage returns it.
 int LayOut(CText& area, Surface& surface, PageSink& sink) {
     RichTextReader reader(area.richText);
     if (!reader.IsRichText()) {
@@ -76,28 +75,28 @@ int LayOut(CText& area, Surface& surface, PageSink& sink) {
 
 }  // namespace
 
-int CText::RenderPage(Surface& surface, int n) {
+int RenderTextPage(CText& area, Surface& surface, int n) {
     OnePageSink sink(surface, n, QPoint(0, 0));
-    return LayOut(*this, surface, sink);
+    return LayOut(area, surface, sink);
 }
 
-void CText::Draw(Surface& surface) {
-    OnePageSink sink(surface, 0, QPoint(left, top));
-    LayOut(*this, surface, sink);
+void DrawTextArea(CText& area, Surface& surface) {
+    OnePageSink sink(surface, 0, QPoint(area.left, area.top));
+    LayOut(area, surface, sink);
 }
 
-int CText::BuildCardData(ByteVector& dots, ByteVector& entries) {
-    if (Width() <= 0 || Height() <= 0)
+int BuildTextCardData(CText& area, ByteVector& dots, ByteVector& entries) {
+    if (area.Width() <= 0 || area.Height() <= 0)
         return 0;
-    QImage page(Width(), Height(), QImage::Format_RGB32);
+    QImage page(area.Width(), area.Height(), QImage::Format_RGB32);
     if (page.isNull())
         return 0;
     Surface surface(page);
     surface.FillBlack();
-    CardPagesSink sink(surface, *this, dots, entries);
+    CardPagesSink sink(surface, area, dots, entries);
     // Pages completed before a run too tall for the area still count, as they would when
     // fetched one at a time; the page in progress then does not.
-    if (LayOut(*this, surface, sink) >= 0)
+    if (LayOut(area, surface, sink) >= 0)
         sink.PageComplete(sink.pages());
     return sink.pages();
 }

@@ -1,13 +1,12 @@
-// Preview half of CText: the enter effects tick by tick and the fly-in frames.
+#include "render/text_area_play.h"
+
 #include <string>
 
 #include "model/ansi_codec.h"
-#include "model/text_area.h"
 #include "render/enter_effects.h"
 #include "render/fly_in.h"
 #include "render/rich_text_reader.h"
-#include "render/surface.h"
-#include "render/text_play_state.h"
+#include "render/text_area_draw.h"
 
 namespace ledsign {
 
@@ -17,9 +16,9 @@ namespace {
 class AreaPages final : public PageSource {
   public:
     explicit AreaPages(CText& area) : area_(area) {}
-    int Page(Surface& target, int n) override { return area_.RenderPage(target, n); }
+    int Page(Surface& target, int n) override { return RenderTextPage(area_, target, n); }
     int FlyInFrame(Surface& a, Surface& b, int n) override {
-        return area_.RenderFlyInFrame(a, b, n);
+        return RenderFlyInFrame(area_, a, b, n);
     }
 
   private:
@@ -28,21 +27,13 @@ class AreaPages final : public PageSource {
 
 }  // namespace
 
-int CText::PlayStep(Surface& surface) {
-    AreaPages pages(*this);
-    return PlayEnterEffect(*this, surface, pages);
+int PlayTextStep(CText& area, Surface& window) {
+    AreaPages pages(area);
+    return PlayEnterEffect(area, window, pages);
 }
 
-void CText::ResetPlay() {
-    playRect = Rect();
-    bitmapsStale = true;
-    pageIndex = 0;
-    holdTicks = 0;
-    play.reset();
-}
-
-int CText::RenderFlyInFrame(Surface& a, Surface& b, int n) {
-    RichTextReader reader(RichTextBytes());
+int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n) {
+    RichTextReader reader(area.RichTextBytes());
     if (!reader.IsRichText())
         return -1;
     std::u32string chars;
@@ -51,7 +42,7 @@ int CText::RenderFlyInFrame(Surface& a, Surface& b, int n) {
     while (reader.NextRun(run) == RichTextReader::kRun)
         chars += FromAnsi(run.text).toStdU32String();
     reader.RewindScan();
-    return DrawFlyInFrame(chars, Width(), Height(), a, b, n);
+    return DrawFlyInFrame(chars, area.Width(), area.Height(), a, b, n);
 }
 
 }  // namespace ledsign

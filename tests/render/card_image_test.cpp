@@ -66,7 +66,7 @@ TEST(CompileAreasTest, Style1Band_Prepends320BlankBytesToEachPageOn160x32) {
     areas.Add(std::make_unique<FakeTextArea>(2, 160 * 16 / 8));
     areas.AddClock(kClockSingleLine, 160, 32);
     ByteVector entries, dots;
-    ASSERT_EQ(CompileAreas(160, 32, areas.list, entries, dots), 2);
+    ASSERT_EQ(CompileAreas(160, 32, areas.list, entries, dots, FakeTextArea::CardData), 2);
     ASSERT_EQ(dots.size(), 2u * 640);
     for (size_t page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -97,7 +97,8 @@ TEST(CompileAreasTest, ColumnStyles_PrefixEveryRowWithTheColumnAndSetTheCode) {
         areas.AddClock(c.flag, kWidth, kHeight);  // clock first: order does not matter
         areas.Add(std::make_unique<FakeTextArea>(2, textRow * kHeight));
         ByteVector entries, dots;
-        ASSERT_EQ(CompileAreas(kWidth, kHeight, areas.list, entries, dots), 2);
+        ASSERT_EQ(CompileAreas(kWidth, kHeight, areas.list, entries, dots, FakeTextArea::CardData),
+                  2);
         ASSERT_EQ(dots.size(), 2u * kWidth * kHeight / 8);
         for (size_t row = 0; row < 2 * kHeight; ++row) {
             const uint8_t pageByte = static_cast<uint8_t>(row / kHeight + 1);
@@ -116,7 +117,7 @@ TEST(CompileAreasTest, Style2On256x32_RowsAre14BlankBytesThenThe18TextBytes) {
     areas.Add(std::make_unique<FakeTextArea>(1, 18 * 32));
     areas.AddClock(kClockTwoLine112, 256, 32);
     ByteVector entries, dots;
-    ASSERT_EQ(CompileAreas(256, 32, areas.list, entries, dots), 1);
+    ASSERT_EQ(CompileAreas(256, 32, areas.list, entries, dots, FakeTextArea::CardData), 1);
     ByteVector row(14, 0xFF);
     row.insert(row.end(), 18, 1);
     for (size_t r = 0; r < 32; ++r)
@@ -140,7 +141,7 @@ TEST(CompileAreasTest, ClockWithoutTextPages_GivesOneBlankScreen) {
             areas.Add(std::make_unique<FakeTextArea>(c.textPages, 100));
         areas.AddClock(c.flag, 256, 48);
         ByteVector entries, dots;
-        ASSERT_EQ(CompileAreas(256, 48, areas.list, entries, dots), 1);
+        ASSERT_EQ(CompileAreas(256, 48, areas.list, entries, dots, FakeTextArea::CardData), 1);
         EXPECT_EQ(entries, Entry({1, 0, 10, 0, 0, 0, c.code, 0, 0, 0}));
         EXPECT_EQ(dots, ByteVector(256 * 48 / 8, 0xFF));
     }
@@ -150,7 +151,7 @@ TEST(CompileAreasTest, NoClock_KeepsPagesAndCodeZero) {
     Areas areas;
     areas.Add(std::make_unique<FakeTextArea>(3, 2560))->EnterMode = 15;
     ByteVector entries, dots;
-    ASSERT_EQ(CompileAreas(256, 80, areas.list, entries, dots), 3);
+    ASSERT_EQ(CompileAreas(256, 80, areas.list, entries, dots, FakeTextArea::CardData), 3);
     EXPECT_EQ(dots.size(), 3u * 2560);
     EXPECT_EQ(dots[2560 * 2], 3);
     for (size_t i = 0; i < 3; ++i)
@@ -175,7 +176,8 @@ TEST(CompileAreasTest, NothingToShow_AppendsNothing) {
         if (c.clock)
             areas.AddClock(kClockSingleLine, 160, 16);
         ByteVector entries = {9}, dots = {9};
-        EXPECT_EQ(CompileAreas(c.width, c.height, areas.list, entries, dots), 0);
+        EXPECT_EQ(
+            CompileAreas(c.width, c.height, areas.list, entries, dots, FakeTextArea::CardData), 0);
         EXPECT_EQ(entries, ByteVector{9});
         EXPECT_EQ(dots, ByteVector{9});
     }
@@ -188,7 +190,7 @@ TEST(CompileAreasTest, ClockWithoutStyleBit_LeavesWholeScreenPagesUnwidened) {
     areas.Add(std::make_unique<FakeTextArea>(2, 256 * 32 / 8));
     areas.AddClock(0, 256, 32);
     ByteVector entries, dots;
-    ASSERT_EQ(CompileAreas(256, 32, areas.list, entries, dots), 2);
+    ASSERT_EQ(CompileAreas(256, 32, areas.list, entries, dots, FakeTextArea::CardData), 2);
     EXPECT_EQ(dots.size(), 2u * 256 * 32 / 8);
     EXPECT_EQ(dots[0], 1);
     EXPECT_EQ(entries[6], 4);

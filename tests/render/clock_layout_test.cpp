@@ -4,6 +4,8 @@
 #include <QImage>
 
 #include "model/clock_area.h"
+#include "render/area_render.h"
+#include "render/clock_area_draw.h"
 #include "render/clock_layout.h"
 #include "render/surface.h"
 
@@ -154,7 +156,7 @@ QImage DrawClock(int flag, int width, int height, const QDateTime& time) {
     Surface surface(image);
     CTimeItem clock(3, 3, width + 3, height + 3);
     clock.timeFlag = flag;
-    clock.DrawAt(surface, time);
+    DrawClockAreaAt(clock, surface, time);
     surface.Flush();
     return image;
 }
@@ -204,9 +206,9 @@ TEST(ClockDrawTest, DrawAndPlayStep_ShowTheSurfacesClockTimeAndRestoreTheFont) {
         CTimeItem clock(3, 3, 115, 35);
         clock.timeFlag = 2;
         if (viaPlayStep)
-            EXPECT_EQ(clock.PlayStep(surface), 1);
+            EXPECT_EQ(PlayAreaStep(clock, surface), 1);
         else
-            clock.Draw(surface);
+            DrawArea(clock, surface);
         surface.Flush();
         EXPECT_EQ(image, expected) << "via PlayStep: " << viaPlayStep;
         EXPECT_EQ(surface.font(), font);

@@ -10,6 +10,7 @@
 #include "model/text_area.h"
 #include "render/page_bits.h"
 #include "render/surface.h"
+#include "render/text_area_draw.h"
 
 namespace ledsign::test {
 
@@ -23,14 +24,14 @@ inline std::unique_ptr<CText> MakeTextArea(int type, int width, int height,
 
 struct RenderedPage {
     QImage image;
-    int result = 0;  // what RenderPage returned
+    int result = 0;  // what RenderTextPage returned
 };
 
 inline RenderedPage RenderPageImage(CText& area, int n) {
     RenderedPage page{QImage(area.Width(), area.Height(), QImage::Format_RGB32), 0};
     Surface surface(page.image);
     surface.FillBlack();
-    page.result = area.RenderPage(surface, n);
+    page.result = RenderTextPage(area, surface, n);
     surface.Flush();
     return page;
 }

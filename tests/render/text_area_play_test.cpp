@@ -7,6 +7,7 @@
 #include "model/text_area.h"
 #include "render/enter_mode.h"
 #include "render/surface.h"
+#include "render/text_area_play.h"
 #include "rtf_fixture.h"
 #include "text_area_fixture.h"
 
@@ -27,7 +28,7 @@ struct PreviewWindow {
     int Tick(CText& area) {
         image.fill(Qt::black);
         Surface surface(image);
-        const int result = area.PlayStep(surface);
+        const int result = PlayTextStep(area, surface);
         surface.Flush();
         return result;
     }
@@ -51,7 +52,7 @@ FlyInFrame RenderFlyIn(CText& area, int n) {
     frame.b.fill(Qt::black);
     Surface a(frame.a);
     Surface b(frame.b);
-    frame.result = area.RenderFlyInFrame(a, b, n);
+    frame.result = RenderFlyInFrame(area, a, b, n);
     a.Flush();
     b.Flush();
     return frame;

@@ -26,11 +26,11 @@ struct CardData {
 
 CardData Build(CText& area) {
     CardData data;
-    data.pages = area.BuildCardData(data.dots, data.entries);
+    data.pages = BuildTextCardData(area, data.dots, data.entries);
     return data;
 }
 
-// The page-by-page way: a full layout for every page until RenderPage stops returning n.
+// The page-by-page way: a full layout for every page until RenderTextPage stops returning n.
 CardData BuildPageByPage(CText& area) {
     CardData data;
     for (int n = 0;; ++n) {
@@ -128,7 +128,7 @@ TEST(TextCardDataTest, NoUsableTextOrNoArea_AppendsNothing) {
         SCOPED_TRACE(c.name);
         auto area = MakeTextArea(kAreaSingleLine, c.width, c.height, c.rtf);
         ByteVector dots{0x55}, entries{0x66};
-        EXPECT_EQ(area->BuildCardData(dots, entries), 0);
+        EXPECT_EQ(BuildTextCardData(*area, dots, entries), 0);
         EXPECT_EQ(dots, ByteVector{0x55});
         EXPECT_EQ(entries, ByteVector{0x66});
     }
@@ -142,7 +142,7 @@ TEST(TextCardDataTest, NoRichText_RenderPageMinusOneAndDrawNothing) {
     QImage window(80, 30, QImage::Format_RGB32);
     window.fill(Qt::black);
     Surface surface(window);
-    area->Draw(surface);
+    DrawTextArea(*area, surface);
     surface.Flush();
     EXPECT_TRUE(test::LitColumns(window).empty());
 }

@@ -90,7 +90,7 @@ TEST(TextMultiLineTest, FontTallerThanArea_ReturnsMinusOneAndResetsPageIndex) {
     EXPECT_EQ(page.result, -1);
     EXPECT_EQ(area->pageIndex, 0);
     ByteVector dots, entries;
-    EXPECT_EQ(area->BuildCardData(dots, entries), 0);
+    EXPECT_EQ(BuildTextCardData(*area, dots, entries), 0);
     EXPECT_TRUE(dots.empty());
     EXPECT_TRUE(entries.empty());
 }
@@ -119,7 +119,7 @@ TEST(TextMultiLineTest, Draw_StopsAtFirstLineThatDoesNotFit) {
     QImage window(40, 60, QImage::Format_RGB32);
     Surface surface(window);
     surface.FillBlack();
-    area->Draw(surface);
+    DrawTextArea(*area, surface);
     surface.Flush();
     EXPECT_EQ(LitRows(window), Union({Span(9, 10), Span(25, 26)}));
 }

@@ -76,7 +76,7 @@ TEST(TextSingleLineTest, StripOfExactlyTwoWidths_GivesTwoPagesAndOneDotMoreThree
         SCOPED_TRACE(c.name);
         auto area = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(c.body));
         ByteVector dots, entries;
-        EXPECT_EQ(area->BuildCardData(dots, entries), c.pages);
+        EXPECT_EQ(BuildTextCardData(*area, dots, entries), c.pages);
         EXPECT_EQ(RenderPageImage(*area, c.pages).result, c.pages - 1);
     }
 }
@@ -133,7 +133,7 @@ TEST(TextSingleLineTest, Draw_ShowsFirstPageInPlace) {
     QImage window(100, 30, QImage::Format_RGB32);
     Surface surface(window);
     surface.FillBlack();
-    area->Draw(surface);
+    DrawTextArea(*area, surface);
     surface.Flush();
     const QImage inArea = window.copy(10, 5, 64, 16);
     EXPECT_EQ(inArea, RenderPageImage(*area, 0).image);
@@ -146,7 +146,7 @@ TEST(TextSingleLineTest, Layout_LeavesSurfaceFontAsFound) {
     QImage image(64, 16, QImage::Format_RGB32);
     Surface surface(image);
     const QFont before = surface.font();
-    area->RenderPage(surface, 0);
+    RenderTextPage(*area, surface, 0);
     EXPECT_EQ(surface.font(), before);
 }
 
