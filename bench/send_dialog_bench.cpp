@@ -19,6 +19,7 @@
 #include "model/text_area.h"
 #include "render/headless.h"
 #include "render/rtf_fixture.h"
+#include "render/text_area_draw.h"
 #include "ui/prompter.h"
 #include "ui/send_dialog.h"
 
@@ -35,7 +36,7 @@ class SilentPrompter : public WidgetPrompter {
 
 int PagesOf(CText& text) {
     ByteVector dots, entries;
-    return text.BuildCardData(dots, entries);
+    return BuildTextCardData(text, dots, entries);
 }
 
 // One single-line text area on a 256 × 48 screen with just enough text for `pages` pages.

@@ -79,10 +79,11 @@ std::optional<QString> ReadLine() {
 std::optional<QString> Ask(const char* prompt, bool terminal) {
     if (!terminal)
         return ReadLine();
-    Err() << prompt << Qt::flush;
     std::optional<QString> answer;
     {
+        // Echo goes off (dropping anything typed ahead) before the prompt invites the answer.
         const EchoOff quiet;
+        Err() << prompt << Qt::flush;
         answer = ReadLine();
     }
     Err() << Qt::endl;  // the operator's Enter was not echoed

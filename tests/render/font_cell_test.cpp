@@ -12,6 +12,7 @@
 #include "render/font_cell.h"
 #include "render/font_faces.h"
 #include "render/surface.h"
+#include "render/text_area_draw.h"
 #include "rtf_fixture.h"
 #include "text_area_fixture.h"
 
@@ -210,7 +211,7 @@ TEST(FontCellTest, SongTwentyFourPointIn32Rows_OneLineOfFullHeightCharactersPerP
         EXPECT_GE(*rows.rbegin() - *rows.begin() + 1, 28);
     }
     ByteVector dots, entries;
-    EXPECT_EQ(area->BuildCardData(dots, entries), 2);
+    EXPECT_EQ(BuildTextCardData(*area, dots, entries), 2);
 }
 
 TEST(FontCellTest, HeiTwelvePoint_FitsSixteenRowsAndTwoLinesIn32) {
@@ -219,7 +220,7 @@ TEST(FontCellTest, HeiTwelvePoint_FitsSixteenRowsAndTwoLinesIn32) {
     auto low = MakeTextArea(kAreaMultiLine, 64, 16, Document(hei, 12, {line}));
     EXPECT_EQ(RenderPageImage(*low, 0).result, 0);
     ByteVector dots, entries;
-    EXPECT_EQ(low->BuildCardData(dots, entries), 1);
+    EXPECT_EQ(BuildTextCardData(*low, dots, entries), 1);
 
     auto tall = MakeTextArea(kAreaMultiLine, 64, 32, Document(hei, 12, {line, line, line}));
     const auto page0 = RenderPageImage(*tall, 0);
