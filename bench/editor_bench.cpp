@@ -54,14 +54,3 @@ void BM_KeyPressToScreenViewRepaint(benchmark::State& state) {
 BENCHMARK(BM_KeyPressToScreenViewRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ledsign::PrepareHeadlessGui();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

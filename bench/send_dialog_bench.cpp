@@ -125,14 +125,3 @@ BENCHMARK(BM_SendDialogLargestSCardImage)->Unit(benchmark::kMillisecond)->UseRea
 
 }  // namespace
 }  // namespace ledsign
-
-int main(int argc, char** argv) {
-    ledsign::PrepareHeadlessGui();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

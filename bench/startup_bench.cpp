@@ -101,14 +101,3 @@ BENCHMARK(BM_StartupCardOnLastOfEightPorts)
 
 }  // namespace
 }  // namespace ledsign
-
-int main(int argc, char** argv) {
-    ledsign::PrepareHeadlessGui();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
