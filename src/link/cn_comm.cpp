@@ -71,8 +71,10 @@ bool CnComm::SetMode(uint32_t mode) {
 }
 
 bool CnComm::Open(int port, int baud) {
-    if (port < kFirstPortNumber || port > kLastPortNumber)
+    if (port < kFirstPortNumber || port > kLastPortNumber) {
+        lastOpenFailure_ = {OpenFailureKind::kBadNumber, port, {}, 0, baud};
         return false;
+    }
     port_ = port;
     devicePath_ = ports_.DevicePath(port);
     return OpenDevice(baud);
@@ -85,9 +87,16 @@ bool CnComm::OpenPath(const std::string& device, int baud) {
 }
 
 bool CnComm::OpenDevice(int baud) {
+    lastOpenFailure_ = {OpenFailureKind::kUnknown, port_, devicePath_, 0, baud};
     if (!OpenHandle())
         return false;
-    if (!ApplyLineSettings(baud) || !SetupPort()) {
+    if (!ApplyLineSettings(baud)) {
+        lastOpenFailure_.kind = OpenFailureKind::kLineSettings;
+        Close(kCloseWaitMs);
+        return false;
+    }
+    if (!SetupPort()) {
+        lastOpenFailure_ = OpenFailureFromErrno(port_, devicePath_, errno);
         Close(kCloseWaitMs);
         return false;
     }
@@ -96,25 +105,38 @@ bool CnComm::OpenDevice(int baud) {
         errorBaseline_ = ReadLineCounters(fd_);
     }
     if ((mode_ & (ModeEventWorker | ModeReceiveWorker | ModeSendWorker)) && !StartWorkers()) {
+        lastOpenFailure_ = OpenFailureFromErrno(port_, devicePath_, EAGAIN);
         Close(kCloseWaitMs);
         return false;
     }
+    lastOpenFailure_ = {};
     return true;
 }
 
 bool CnComm::OpenHandle() {
     if (IsOpen())
         Close(kCloseWaitMs);
-    if (devicePath_.empty())
+    if (devicePath_.empty()) {
+        SetOpenFailure({OpenFailureKind::kNoDeviceForNumber, port_, {}, 0, 0});
         return false;
+    }
     // Non-blocking, so that opening a modem line without carrier does not hang; poll() paces
     // every read and write.
     const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // EBUSY here is another program's TIOCEXCL.
+        SetOpenFailure(OpenFailureFromErrno(port_, devicePath_, errno));
         return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        SetOpenFailure({OpenFailureKind::kNotATerminal, port_, devicePath_, ENOTTY, 0});
+        return false;
+    }
     // The lock keeps out every other opener, root and this process included; TIOCEXCL adds
     // the kernel's refusal for programs that do not lock.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        SetOpenFailure(OpenFailureFromErrno(port_, devicePath_, errno));
         ::close(fd);
         return false;
     }

@@ -24,12 +24,14 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/block_buffer.h"
 #include "link/byte_stream.h"
 #include "link/comm_events.h"
 #include "link/line_state.h"
+#include "link/open_failure.h"
 #include "link/port_map.h"
 
 namespace ledsign {
@@ -86,6 +88,8 @@ class CnComm : public ByteStream {
     // The same on a device path given directly; the port number becomes the COM number the
     // PortMap leads to that device by, or -1.
     bool OpenPath(const std::string& device, int baud);
+    // Why the last Open or OpenPath failed; kUnknown after a successful one.
+    const OpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
     // Sets raw 8N1 at `baud` on the open device.
     bool ApplyLineSettings(int baud);
 
@@ -160,8 +164,10 @@ class CnComm : public ByteStream {
     uint32_t EventMask() const { return eventMask_; }
 
   protected:
-    // Opens the device at DevicePath() exclusively (closing an open one first).
+    // Opens the device at DevicePath() exclusively (closing an open one first). On failure it
+    // records why with SetOpenFailure.
     virtual bool OpenHandle();
+    void SetOpenFailure(OpenFailure failure) { lastOpenFailure_ = std::move(failure); }
     // Applies the mode's timeouts and discards both queues.
     virtual bool SetupPort();
 
@@ -222,6 +228,7 @@ class CnComm : public ByteStream {
     int baud_ = 0;
     std::string devicePath_;
     PortTimeouts timeouts_;
+    OpenFailure lastOpenFailure_;
 
     BlockBuffer receiveBuffer_{kBufferMinimumBlock};
     BlockBuffer sendBuffer_{kBufferMinimumBlock};
