@@ -218,6 +218,12 @@ class CnComm : public ByteStream {
     // Waits up to `ms` for the worker's wake event (and for `fd` to become readable when it is
     // not -1); true when the wake event is set.
     bool WaitWake(WorkerKind kind, int ms, int fd = -1);
+    // The descriptor that becomes readable when the workers are told to stop, for a worker's
+    // blocking wait to include; -1 on any other thread, whose waits a stop must not cut short.
+    int StopFdForThisThread() const;
+    // Waits up to `ms` for `fd` to be ready for `events` or for a stop; false on a stop (or a
+    // failed poll), else true with the ready events in `revents`.
+    bool PollUnlessStopped(int fd, short events, int ms, short* revents);
     void HandleWaitingInput();
     void JoinWorkers();
 
@@ -242,6 +248,8 @@ class CnComm : public ByteStream {
     std::optional<LineCounters> errorBaseline_;
 
     std::atomic<bool> running_ = false;
+    // eventfd set while StopWorkers waits for the workers, so that none sits out a timeout.
+    int stopFd_ = -1;
     // Bit per WorkerKind started; read by any thread (Write from a notification handler).
     std::atomic<uint32_t> startedWorkers_ = 0;
     std::atomic<uint32_t> eventMask_ = kDefaultEventMask;
