@@ -9,8 +9,8 @@
 //
 // Like a real card the simulated one resynchronises: a frame left half-way is dropped after
 // kResyncGap without bytes, and as soon as the last PC closes the device (or dies with it
-// open); a new handshake then starts afresh. The host also clears the exclusive-use flag (TIOCEXCL) a killed PC leaves behind,
-// which would otherwise keep every other user out of the terminal.
+// open); a new handshake then starts afresh. The host also clears the exclusive-use flag (TIOCEXCL)
+// a killed PC leaves behind, which would otherwise keep every other user out of the terminal.
 //
 // Start() serves on a thread of its own, Run() on the caller's; the callbacks run on the
 // serving thread with the card locked. Inspect() and WaitUntil() may be called from any thread.
