@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the rich text control's RTF reader: reading must end, make no more
 // characters than the input has bytes, and what the writer makes of the document must read
 // back to the same text and write out unchanged.
-// Run with -detect_leaks=0 and ASAN_OPTIONS=detect_leaks=0: fontconfig keeps its caches.
+// fontconfig and FreeType keep their caches to the end: run with fuzz/lsan.supp (the fuzz
+// test preset passes it), which forgives those two libraries and no other leak.
 #include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextDocument>

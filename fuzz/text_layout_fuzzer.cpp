@@ -1,7 +1,8 @@
 // Lays out arbitrary rich text in small single- and multi-line areas: card data must end, hold
 // whole pages with one entry each, and match the page count that fetching pages one at a time
 // reaches. The first two bytes choose the area's type and size.
-// Run with -detect_leaks=0 and ASAN_OPTIONS=detect_leaks=0: fontconfig keeps its caches.
+// fontconfig and FreeType keep their caches to the end: run with fuzz/lsan.supp (the fuzz
+// test preset passes it), which forgives those two libraries and no other leak.
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>

@@ -29,8 +29,11 @@ int RunProbe(const QStringList& args) {
     }
     SerialPortOpener opener(ports);
     const ProbeReport report = ProbeCard(opener, numbers);
-    if (report.result == kProbeNoCard)
-        return Fail(kNoCardFound);
+    if (report.result == kProbeNoCard) {
+        Fail(kNoCardFound);
+        ReportSkippedPorts(report, ports);
+        return 1;
+    }
     const QString label =
         givenPaths.contains(report.port)
             ? givenPaths[report.port]

@@ -119,6 +119,7 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
     const ProbeReport report = ProbeCard(opener, numbers);
     if (report.result == kProbeNoCard) {
         Fail(kNoCardFound);
+        ReportSkippedPorts(report, link.ports);
         return std::nullopt;
     }
     link.line.port = report.port;
@@ -153,6 +154,16 @@ std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
         return std::nullopt;
     }
     return number;
+}
+
+void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports) {
+    for (const SkippedPort& skip : report.skipped) {
+        const std::string reason = skip.opened
+                                       ? "COM" + std::to_string(skip.port) + " " +
+                                             ports.DevicePath(skip.port) + "：控制卡没有应答"
+                                       : OpenFailureText(skip.failure);
+        Err() << "ledsign-cli: " << QString::fromStdString(reason) << Qt::endl;
+    }
 }
 
 QString UnknownFamilyText(const QString& label, uint8_t reply) {

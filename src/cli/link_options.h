@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "link/card_commands.h"
+#include "link/card_probe.h"
 #include "link/port_map.h"
 #include "link/serial_port_opener.h"
 
@@ -43,6 +44,8 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
 
 inline const QString kNoCardFound = QStringLiteral("未找到控制卡，请检查串口是否连接！");
+// Prints on standard error, one line each, why the probe passed over each port.
+void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports);
 QString UnknownFamilyText(const QString& label, uint8_t reply);
 
 // Prints a command's message: on standard output when it succeeded (returns 0), else on

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "link/open_failure.h"
+
 namespace ledsign {
 
 class ByteStream {
@@ -25,10 +27,19 @@ class ByteStream {
 
 // Opens port number `port` (COM n) at `baud`; none when it cannot be opened. Card exchanges
 // take one so that tests can hand them a scripted stream instead of a real port.
+// Implementations allow concurrent calls from several threads (the start-up probe).
 class PortOpener {
   public:
     virtual ~PortOpener() = default;
     virtual std::unique_ptr<ByteStream> Open(int port, int baud) = 0;
+    // The same, and on failure `why` says what stood in the way. An opener that cannot tell
+    // leaves the kind kUnknown (the default).
+    virtual std::unique_ptr<ByteStream> OpenWithReason(int port, int baud, OpenFailure& why) {
+        std::unique_ptr<ByteStream> stream = Open(port, baud);
+        if (!stream)
+            why = OpenFailure{OpenFailureKind::kUnknown, port, {}, 0, baud};
+        return stream;
+    }
 };
 
 }  // namespace ledsign

@@ -46,9 +46,14 @@ CommandResult Result(CommandOutcome outcome, const CommandTexts& texts) {
 template <typename Command>
 CommandResult Exchange(PortOpener& opener, CardLine line, const CommandTexts& texts,
                        Command command) {
-    std::unique_ptr<ByteStream> stream = opener.Open(line.port, line.baud);
-    if (!stream)
-        return Result(CommandOutcome::kOpenFailed, texts);
+    OpenFailure why;
+    std::unique_ptr<ByteStream> stream = opener.OpenWithReason(line.port, line.baud, why);
+    if (!stream) {
+        CommandResult result = Result(CommandOutcome::kOpenFailed, texts);
+        result.message = WithOpenFailureReason(result.message, why);
+        result.openFailure = why;
+        return result;
+    }
     if (CardHandshake(*stream) != kCardOk)
         return Result(CommandOutcome::kConnectFailed, texts);
     const CardResult result = command(*stream);

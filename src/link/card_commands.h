@@ -14,6 +14,7 @@
 
 #include "link/byte_stream.h"
 #include "link/card_protocol.h"
+#include "link/open_failure.h"
 
 namespace ledsign {
 
@@ -26,7 +27,10 @@ enum class CommandOutcome {
 
 struct CommandResult {
     CommandOutcome outcome = CommandOutcome::kSucceeded;
+    // The system's message; for kOpenFailed followed by a second line with the reason when the
+    // opener knew it (see openFailure).
     std::string message;
+    OpenFailure openFailure = {};  // kOpenFailed only
 
     bool succeeded() const { return outcome == CommandOutcome::kSucceeded; }
 };

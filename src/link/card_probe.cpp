@@ -9,9 +9,13 @@ namespace ledsign {
 ProbeReport ProbeCard(PortOpener& opener, std::span<const int> ports) {
     ProbeReport report;
     for (const int port : ports.first(std::min(ports.size(), kProbeMaxPorts))) {
-        std::unique_ptr<ByteStream> line = opener.Open(port, kProbeBaud);
-        if (!line || CardHandshake(*line) != kCardOk)
+        SkippedPort skip{port, false, {}};
+        std::unique_ptr<ByteStream> line = opener.OpenWithReason(port, kProbeBaud, skip.failure);
+        skip.opened = line != nullptr;
+        if (!line || CardHandshake(*line) != kCardOk) {
+            report.skipped.push_back(std::move(skip));
             continue;
+        }
         report.port = port;
         report.baud = kProbeBaud;
         const uint8_t query[] = {kFamilyQueryByte};

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "link/byte_stream.h"
 #include "link/card_protocol.h"
@@ -16,6 +17,14 @@ inline constexpr int kProbeBaud = 57600;
 // Ports beyond this many entries of the list are not looked at.
 inline constexpr size_t kProbeMaxPorts = 256;
 
+// A port the probe went past: it did not open (failure says why) or no card completed the
+// handshake on it.
+struct SkippedPort {
+    int port = 0;
+    bool opened = false;
+    OpenFailure failure;  // when !opened
+};
+
 struct ProbeReport {
     ProbeResult result = kProbeNoCard;
     // Set when a card completed the handshake (kProbeFound and kProbeUnknownFamily): the
@@ -25,6 +34,8 @@ struct ProbeReport {
     // Set only for kProbeFound; otherwise the caller keeps its card type.
     std::optional<int> cardType;
     uint8_t familyReply = 0;
+    // The ports tried before the one that answered (every port when none did), in list order.
+    std::vector<SkippedPort> skipped;
 };
 
 // `ports` are COM port numbers in the order the system lists them.

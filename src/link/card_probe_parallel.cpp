@@ -14,17 +14,23 @@ namespace ledsign {
 
 namespace {
 
-// One port's attempt: `line` stays open only when the handshake completed.
+// One port's attempt: `line` stays open only when the handshake completed; otherwise `skip`
+// says why the port was passed over.
 struct Attempt {
     bool done = false;
+    bool duplicate = false;
     std::unique_ptr<ByteStream> line;
+    SkippedPort skip;
 };
 
-std::unique_ptr<ByteStream> OpenAndHandshake(PortOpener& opener, int port) {
-    std::unique_ptr<ByteStream> line = opener.Open(port, kProbeBaud);
-    if (line && CardHandshake(*line) != kCardOk)
-        line.reset();
-    return line;
+Attempt OpenAndHandshake(PortOpener& opener, int port) {
+    Attempt attempt;
+    attempt.skip.port = port;
+    attempt.line = opener.OpenWithReason(port, kProbeBaud, attempt.skip.failure);
+    attempt.skip.opened = attempt.line != nullptr;
+    if (attempt.line && CardHandshake(*attempt.line) != kCardOk)
+        attempt.line.reset();
+    return attempt;
 }
 
 void QueryFamily(ByteStream& line, int port, ProbeReport& report) {
@@ -45,9 +51,9 @@ ProbeReport ProbeCardParallel(PortOpener& opener, std::span<const int> ports) {
     std::mutex mutex;
     std::condition_variable changed;
 
-    auto finish = [&](size_t i, std::unique_ptr<ByteStream> line) {
+    auto finish = [&](size_t i, Attempt attempt) {
         std::lock_guard lock(mutex);
-        attempts[i].line = std::move(line);
+        attempts[i] = std::move(attempt);
         attempts[i].done = true;
         changed.notify_all();
     };
@@ -57,7 +63,9 @@ ProbeReport ProbeCardParallel(PortOpener& opener, std::span<const int> ports) {
     for (size_t i = 0; i < ports.size(); ++i) {
         // Two attempts on one device would steal each other's replies.
         if (std::find(ports.begin(), ports.begin() + i, ports[i]) != ports.begin() + i) {
-            finish(i, nullptr);
+            Attempt duplicate;
+            duplicate.duplicate = true;
+            finish(i, std::move(duplicate));
             continue;
         }
         try {
@@ -75,6 +83,8 @@ ProbeReport ProbeCardParallel(PortOpener& opener, std::span<const int> ports) {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return attempts[i].done; });
             winner = std::move(attempts[i].line);
+            if (!winner && !attempts[i].duplicate)
+                report.skipped.push_back(attempts[i].skip);
         }
         if (winner) {
             QueryFamily(*winner, ports[i], report);

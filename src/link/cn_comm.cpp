@@ -53,6 +53,7 @@ CnComm::~CnComm() {
 void CnComm::InitObjects() {
     for (WorkerSlot& slot : workers_)
         slot.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    stopFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 void CnComm::FreeObjects() {
@@ -61,6 +62,22 @@ void CnComm::FreeObjects() {
             ::close(slot.wakeFd);
         slot.wakeFd = -1;
     }
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
+    stopFd_ = -1;
+}
+
+int CnComm::StopFdForThisThread() const {
+    return IsWorkerThread() ? stopFd_ : -1;
+}
+
+bool CnComm::PollUnlessStopped(int fd, short events, int ms, short* revents) {
+    pollfd fds[2] = {{fd, events, 0}, {StopFdForThisThread(), POLLIN, 0}};
+    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, ms);
+    *revents = fds[0].revents;
+    if (ready < 0)
+        return errno == EINTR;
+    return !(fds[1].fd >= 0 && (fds[1].revents & POLLIN));
 }
 
 bool CnComm::SetMode(uint32_t mode) {
@@ -71,8 +88,10 @@ bool CnComm::SetMode(uint32_t mode) {
 }
 
 bool CnComm::Open(int port, int baud) {
-    if (port < kFirstPortNumber || port > kLastPortNumber)
+    if (port < kFirstPortNumber || port > kLastPortNumber) {
+        lastOpenFailure_ = {OpenFailureKind::kBadNumber, port, {}, 0, baud};
         return false;
+    }
     port_ = port;
     devicePath_ = ports_.DevicePath(port);
     return OpenDevice(baud);
@@ -85,9 +104,16 @@ bool CnComm::OpenPath(const std::string& device, int baud) {
 }
 
 bool CnComm::OpenDevice(int baud) {
+    lastOpenFailure_ = {OpenFailureKind::kUnknown, port_, devicePath_, 0, baud};
     if (!OpenHandle())
         return false;
-    if (!ApplyLineSettings(baud) || !SetupPort()) {
+    if (!ApplyLineSettings(baud)) {
+        lastOpenFailure_.kind = OpenFailureKind::kLineSettings;
+        Close(kCloseWaitMs);
+        return false;
+    }
+    if (!SetupPort()) {
+        lastOpenFailure_ = OpenFailureFromErrno(port_, devicePath_, errno);
         Close(kCloseWaitMs);
         return false;
     }
@@ -96,25 +122,38 @@ bool CnComm::OpenDevice(int baud) {
         errorBaseline_ = ReadLineCounters(fd_);
     }
     if ((mode_ & (ModeEventWorker | ModeReceiveWorker | ModeSendWorker)) && !StartWorkers()) {
+        lastOpenFailure_ = OpenFailureFromErrno(port_, devicePath_, EAGAIN);
         Close(kCloseWaitMs);
         return false;
     }
+    lastOpenFailure_ = {};
     return true;
 }
 
 bool CnComm::OpenHandle() {
     if (IsOpen())
         Close(kCloseWaitMs);
-    if (devicePath_.empty())
+    if (devicePath_.empty()) {
+        SetOpenFailure({OpenFailureKind::kNoDeviceForNumber, port_, {}, 0, 0});
         return false;
+    }
     // Non-blocking, so that opening a modem line without carrier does not hang; poll() paces
     // every read and write.
     const int fd = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // EBUSY here is another program's TIOCEXCL.
+        SetOpenFailure(OpenFailureFromErrno(port_, devicePath_, errno));
         return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        SetOpenFailure({OpenFailureKind::kNotATerminal, port_, devicePath_, ENOTTY, 0});
+        return false;
+    }
     // The lock keeps out every other opener, root and this process included; TIOCEXCL adds
     // the kernel's refusal for programs that do not lock.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        SetOpenFailure(OpenFailureFromErrno(port_, devicePath_, errno));
         ::close(fd);
         return false;
     }
@@ -214,11 +253,10 @@ size_t CnComm::ReadTimed(uint8_t* buffer, size_t count, uint32_t firstByteMs, ui
         const Clock::time_point now = Clock::now();
         if (now >= deadline)
             break;
-        pollfd wait{fd_, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, PollMs(deadline - now));
-        if (ready < 0 && errno != EINTR)
+        short revents = 0;
+        if (!PollUnlessStopped(fd_, POLLIN, PollMs(deadline - now), &revents))
             break;
-        if (ready > 0 && !(wait.revents & POLLIN))
+        if (revents != 0 && !(revents & POLLIN))
             break;  // hung up, nothing more will come
     }
     bytesRead_ += got;
@@ -297,11 +335,10 @@ size_t CnComm::WriteTimed(const uint8_t* data, size_t count, uint32_t totalMs) {
         const Clock::time_point now = Clock::now();
         if (now >= end)
             break;
-        pollfd wait{fd_, POLLOUT, 0};
-        const int ready = ::poll(&wait, 1, PollMs(end - now));
-        if (ready < 0 && errno != EINTR)
+        short revents = 0;
+        if (!PollUnlessStopped(fd_, POLLOUT, PollMs(end - now), &revents))
             break;
-        if (ready > 0 && !(wait.revents & POLLOUT))
+        if (revents != 0 && !(revents & POLLOUT))
             break;
     }
     return done;
@@ -316,7 +353,11 @@ void CnComm::WaitForOutputToLeave(size_t count, uint32_t graceMs) {
         if (now >= deadline)
             return;
         const auto nap = std::clamp(LineTime(pending, baud_), milliseconds(1), milliseconds(20));
-        std::this_thread::sleep_for(std::min<Clock::duration>(nap, deadline - now));
+        // Only the stop descriptor is waited on: it doubles as an interruptible sleep.
+        short ignored = 0;
+        if (!PollUnlessStopped(-1, 0, PollMs(std::min<Clock::duration>(nap, deadline - now)),
+                               &ignored))
+            return;
     }
 }
 

@@ -24,12 +24,14 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/block_buffer.h"
 #include "link/byte_stream.h"
 #include "link/comm_events.h"
 #include "link/line_state.h"
+#include "link/open_failure.h"
 #include "link/port_map.h"
 
 namespace ledsign {
@@ -86,6 +88,8 @@ class CnComm : public ByteStream {
     // The same on a device path given directly; the port number becomes the COM number the
     // PortMap leads to that device by, or -1.
     bool OpenPath(const std::string& device, int baud);
+    // Why the last Open or OpenPath failed; kUnknown after a successful one.
+    const OpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
     // Sets raw 8N1 at `baud` on the open device.
     bool ApplyLineSettings(int baud);
 
@@ -160,8 +164,10 @@ class CnComm : public ByteStream {
     uint32_t EventMask() const { return eventMask_; }
 
   protected:
-    // Opens the device at DevicePath() exclusively (closing an open one first).
+    // Opens the device at DevicePath() exclusively (closing an open one first). On failure it
+    // records why with SetOpenFailure.
     virtual bool OpenHandle();
+    void SetOpenFailure(OpenFailure failure) { lastOpenFailure_ = std::move(failure); }
     // Applies the mode's timeouts and discards both queues.
     virtual bool SetupPort();
 
@@ -212,6 +218,12 @@ class CnComm : public ByteStream {
     // Waits up to `ms` for the worker's wake event (and for `fd` to become readable when it is
     // not -1); true when the wake event is set.
     bool WaitWake(WorkerKind kind, int ms, int fd = -1);
+    // The descriptor that becomes readable when the workers are told to stop, for a worker's
+    // blocking wait to include; -1 on any other thread, whose waits a stop must not cut short.
+    int StopFdForThisThread() const;
+    // Waits up to `ms` for `fd` to be ready for `events` or for a stop; false on a stop (or a
+    // failed poll), else true with the ready events in `revents`.
+    bool PollUnlessStopped(int fd, short events, int ms, short* revents);
     void HandleWaitingInput();
     void JoinWorkers();
 
@@ -222,6 +234,7 @@ class CnComm : public ByteStream {
     int baud_ = 0;
     std::string devicePath_;
     PortTimeouts timeouts_;
+    OpenFailure lastOpenFailure_;
 
     BlockBuffer receiveBuffer_{kBufferMinimumBlock};
     BlockBuffer sendBuffer_{kBufferMinimumBlock};
@@ -235,6 +248,8 @@ class CnComm : public ByteStream {
     std::optional<LineCounters> errorBaseline_;
 
     std::atomic<bool> running_ = false;
+    // eventfd set while StopWorkers waits for the workers, so that none sits out a timeout.
+    int stopFd_ = -1;
     // Bit per WorkerKind started; read by any thread (Write from a notification handler).
     std::atomic<uint32_t> startedWorkers_ = 0;
     std::atomic<uint32_t> eventMask_ = kDefaultEventMask;

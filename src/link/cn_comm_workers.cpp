@@ -154,7 +154,14 @@ bool CnComm::StopWorkers(uint32_t waitMs) {
         const std::lock_guard lock(resumeMutex_);
     }
     resumeSignal_.notify_all();
+    // Cuts short whatever port wait a worker is in: an overlapped write may otherwise take 10 s.
+    const uint64_t one = 1;
+    if (stopFd_ >= 0) [[maybe_unused]]
+        const ssize_t ignored = ::write(stopFd_, &one, sizeof one);
     JoinWorkers();
+    uint64_t cleared = 0;
+    if (stopFd_ >= 0) [[maybe_unused]]
+        const ssize_t ignored = ::read(stopFd_, &cleared, sizeof cleared);
     // What the workers could not send goes out now, or is given up when the line takes none.
     if ((mode_ & ModeDrainOnStop) && (mode_ & ModeBufferedSend) && IsOpen()) {
         while (sendBuffer_.Size() > 0 && PushFromSendBuffer() > 0) {

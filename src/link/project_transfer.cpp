@@ -79,9 +79,10 @@ TransferReport ProjectTransfer::Run() {
 
     if (cancelled_.load(std::memory_order_relaxed))
         return cancelled();
-    std::unique_ptr<ByteStream> stream = opener_.Open(line_.port, line_.baud);
+    std::unique_ptr<ByteStream> stream =
+        opener_.OpenWithReason(line_.port, line_.baud, report.openFailure);
     if (!stream) {
-        observer_.OnStatus(kTransferOpenFailedText);
+        observer_.OnStatus(WithOpenFailureReason(kTransferOpenFailedText, report.openFailure));
         report.outcome = TransferOutcome::kOpenFailed;
         return Finish(report, kTransferFailed);
     }

@@ -53,9 +53,10 @@ struct TransferReport {
     TransferOutcome outcome = TransferOutcome::kSent;
     TransferState state = kTransferRunning;
     int screens = 0;
-    int frames = 0;       // 512-byte blocks of both padded streams
-    int framesSent = 0;   // blocks acknowledged by the card
-    int failedFrame = 0;  // 1-based block that was not acknowledged, else 0
+    int frames = 0;                // 512-byte blocks of both padded streams
+    int framesSent = 0;            // blocks acknowledged by the card
+    int failedFrame = 0;           // 1-based block that was not acknowledged, else 0
+    OpenFailure openFailure = {};  // kOpenFailed only: why the port did not open
 };
 
 // What a send dialog shows. Every method is called on the thread that runs the transfer; a
@@ -63,7 +64,8 @@ struct TransferReport {
 class TransferObserver {
   public:
     virtual ~TransferObserver() = default;
-    // The status line: preparing, refusals, connection failures, "发送第%d帧成功." …
+    // The status line: preparing, refusals, connection failures, "发送第%d帧成功." … The
+    // open-failure text carries the reason on a second line when it is known.
     virtual void OnStatus(const std::string& text) = 0;
     // The summary line "共有%d屏，总%d帧需要发送。".
     virtual void OnSummary(const std::string& text) = 0;

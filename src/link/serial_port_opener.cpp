@@ -5,9 +5,16 @@
 namespace ledsign {
 
 std::unique_ptr<ByteStream> SerialPortOpener::Open(int port, int baud) {
+    OpenFailure ignored;
+    return OpenWithReason(port, baud, ignored);
+}
+
+std::unique_ptr<ByteStream> SerialPortOpener::OpenWithReason(int port, int baud, OpenFailure& why) {
     auto comm = std::make_unique<CnComm>(0, ports_);
-    if (!comm->Open(port, baud))
+    if (!comm->Open(port, baud)) {
+        why = comm->LastOpenFailure();
         return nullptr;
+    }
     return comm;
 }
 

@@ -16,6 +16,7 @@ class SerialPortOpener : public PortOpener {
 
     // None when COM `port` cannot be opened at `baud` (no such device, in use, bad rate).
     std::unique_ptr<ByteStream> Open(int port, int baud) override;
+    std::unique_ptr<ByteStream> OpenWithReason(int port, int baud, OpenFailure& why) override;
 
     const PortMap& Ports() const { return ports_; }
 

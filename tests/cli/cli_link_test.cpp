@@ -162,6 +162,21 @@ TEST(CliLinkTest, ProbeNamesTheFirstCardThatAnswers) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
+TEST(CliLinkTest, ProbeWithoutACardSaysWhyEachPortWasSkipped) {
+    TempDir home;
+    cardsim::CardOptions deaf;
+    deaf.faults.noAnswerAtStep = 1;
+    Card nothing(deaf);
+    const QString missing = home.Path("no-such-device");
+    const auto r = RunLinkCli(home, {"probe", "--port", missing, "--port", nothing.device()});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].contains("未找到控制卡，请检查串口是否连接！"));
+    EXPECT_TRUE(lines[1].endsWith(missing + "：设备不存在")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(nothing.device() + "：控制卡没有应答")) << lines[2].toStdString();
+}
+
 ByteVector Padded(ByteVector bytes) {
     PadToBlocks(bytes);
     return bytes;

@@ -212,5 +212,60 @@ TEST(CardLinkPtyTest, SlowCardIsWaitedForWithinTheReadTimeout) {
     EXPECT_EQ(ForceOnCommand(lateOpener, {1, 57600}).outcome, CommandOutcome::kConnectFailed);
 }
 
+TEST(CardLinkPtyTest, PortThatDoesNotOpen_MessagesKeepTheSystemTextAndAddTheReason) {
+    PortMap map;
+    map.SetOverride(1, "/nonexistent/ttyLED");
+    SerialPortOpener opener(map);
+    const std::string reason = "COM1 /nonexistent/ttyLED：设备不存在";
+    const struct {
+        CommandResult (*run)(PortOpener&, CardLine);
+        std::string message;
+    } cases[] = {
+        {[](PortOpener& o, CardLine l) { return SyncTimeCommand(o, l); },
+         "打开串口失败！请检查串口"},
+        {ResetCommand, "串口打开失败，请检查串口！"},
+        {ForceOnCommand, "打开串口失败！请检查串口。"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = c.run(opener, {1, 57600});
+        EXPECT_EQ(result.outcome, CommandOutcome::kOpenFailed);
+        EXPECT_EQ(result.message, c.message + "\n" + reason);
+        EXPECT_EQ(result.openFailure.kind, OpenFailureKind::kNoDevice);
+    }
+
+    RecordingObserver observer;
+    ProjectTransfer transfer(
+        opener, {1, 57600},
+        [] {
+            return PreparedImage{1, Bytes(26, 1), Bytes(512, 2), {}};
+        },
+        observer);
+    const TransferReport report = transfer.Run();
+    EXPECT_EQ(report.outcome, TransferOutcome::kOpenFailed);
+    EXPECT_EQ(observer.lastStatus(), std::string(kTransferOpenFailedText) + "\n" + reason);
+    EXPECT_EQ(report.openFailure.device, "/nonexistent/ttyLED");
+}
+
+TEST(CardLinkPtyTest, ProbeSaysWhyEachPortBeforeTheCardWasSkipped) {
+    cardsim::CardOptions silent;
+    silent.faults.noAnswerAtStep = 1;
+    PtyCard nothing(silent);
+    PtyCard card({kFamilyS, {}});
+    auto opener = OpenerFor({&nothing, &card});
+    const int ports[] = {9, 1, 2};
+    const ProbeReport report = ProbeCard(opener, ports);
+    EXPECT_EQ(report.port, 2);
+    ASSERT_EQ(report.skipped.size(), 2u);
+    EXPECT_EQ(report.skipped[0].port, 9);
+    EXPECT_FALSE(report.skipped[0].opened);
+    EXPECT_EQ(report.skipped[0].failure.kind, OpenFailureKind::kNoDevice);
+    EXPECT_EQ(report.skipped[0].failure.device, "/dev/ttyS8");
+    EXPECT_EQ(report.skipped[1].port, 1);
+    EXPECT_TRUE(report.skipped[1].opened) << "opened, but no card answered";
+
+    const int none[] = {9};
+    EXPECT_EQ(ProbeCard(opener, none).skipped.size(), 1u);
+}
+
 }  // namespace
 }  // namespace ledsign

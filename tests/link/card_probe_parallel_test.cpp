@@ -73,6 +73,27 @@ TEST(CardProbeParallelTest, CardAfterAPortThatCannotOpenWins) {
     EXPECT_EQ(report.result, kProbeFound);
     EXPECT_EQ(report.port, 2);
     EXPECT_EQ(report.cardType, 2);  // KV-S3;
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].port, 1);
+    EXPECT_FALSE(report.skipped[0].opened);
+    EXPECT_EQ(report.skipped[0].failure.kind, OpenFailureKind::kNoDevice);
+}
+
+TEST(CardProbeParallelTest, PortHeldByAnotherOpenerIsSkippedAsInUse) {
+    PtyCard held({kFamilyS, {}});
+    PtyCard card({kFamilyM, {}});
+    auto opener = OpenerFor({&held, &card});
+    OpenFailure unused;
+    const std::unique_ptr<ByteStream> holder = opener.OpenWithReason(1, 57600, unused);
+    ASSERT_NE(holder, nullptr);
+    const int ports[] = {1, 2};
+
+    const ProbeReport report = ProbeCardParallel(opener, ports);
+
+    EXPECT_EQ(report.port, 2);
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].failure.kind, OpenFailureKind::kInUse);
+    EXPECT_EQ(report.skipped[0].failure.device, held.device());
 }
 
 TEST(CardProbeParallelTest, NoPortsOrNoAnswerFindsNoCard) {

@@ -16,6 +16,13 @@ using ::testing::IsEmpty;
 const Bytes kHandshake = {kHandshakeChallenge1, kHandshakeChallenge2, kHandshakeChallenge3};
 const Bytes kAnswers = {kHandshakeAnswer1, kHandshakeAnswer2, kHandshakeAnswer3};
 
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 Bytes Feed(CardSimulator& card, const Bytes& bytes) {
     return card.Receive(bytes);
 }
@@ -113,6 +120,40 @@ TEST(CardSimulatorTest, NewHandshakeAbandonsATransferWithoutS) {
     Feed(card, {0x73});
     EXPECT_EQ(card.transfersCompleted(), 0);
     EXPECT_TRUE(HasEvent(card.TakeEvents(), CardEventKind::kTransferAbandoned));
+}
+
+TEST(CardSimulatorTest, PauseInsideAFrameDropsItSoTheNextHandshakeIsAnswered) {
+    // The PC gave up half-way through a frame: without the pause the handshake bytes would be
+    // taken as the frame's rest and never answered.
+    const struct {
+        const char* what;
+        Bytes partial;
+    } cases[] = {
+        {"block data", Concat({kHandshake, {0x70, 0x00}, Bytes(100, 0x11)})},
+        {"block index", Concat({kHandshake, {0x64}})},
+        {"clock frame", Concat({kHandshake, {0x74, 0x00, 0x01}})},
+        {"schedule frame", Concat({kHandshake, {0x61, 0x00, 0x01}})},
+        {"handshake", {kHandshakeChallenge1}},
+    };
+    for (const auto& c : cases) {
+        CardSimulator card;
+        Feed(card, c.partial);
+        EXPECT_TRUE(card.InsideFrame()) << c.what;
+        EXPECT_TRUE(card.LineQuiet()) << c.what;
+        EXPECT_THAT(Feed(card, kHandshake), kAnswers) << c.what;
+        Feed(card, {0x73});
+        EXPECT_EQ(card.transfersCompleted(), 0) << c.what << ": the broken transfer is not kept";
+    }
+}
+
+TEST(CardSimulatorTest, PauseBetweenFramesChangesNothing) {
+    CardSimulator card;
+    Feed(card, kHandshake);
+    Feed(card, {0x70, 0x00});
+    Feed(card, Bytes(512, 0x11));
+    EXPECT_FALSE(card.LineQuiet());
+    Feed(card, {0x73});
+    EXPECT_EQ(card.transfersCompleted(), 1) << "a slow PC between blocks still completes";
 }
 
 TEST(CardSimulatorTest, IndexThatIsNotThePositionIsReported) {

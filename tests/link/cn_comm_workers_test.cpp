@@ -241,6 +241,41 @@ TEST_F(CnCommWorkersTest, DrainOnStopWithStalledLine_GivesUpInsteadOfHanging) {
         << "what did go out is an unbroken prefix";
 }
 
+TEST_F(CnCommWorkersTest, CloseOnAStalledOverlappedLine_EndsWritingWorkersAtOnce) {
+    // Overlapped writes may take 10 s each to be accepted; a worker stuck in one must still
+    // end when the port closes instead of holding Close for that long.
+    const struct {
+        const char* what;
+        uint32_t mode;
+    } cases[] = {
+        {"send worker", ModeOverlapped | ModeBufferedSend | ModeSendWorker},
+        {"line-event worker", ModeOverlapped | ModeBufferedSend | ModeEventWorker},
+        {"both", ModeOverlapped | ModeBufferedSend | ModeEventWorker | ModeSendWorker},
+    };
+    for (const auto& c : cases) {
+        PtyPair line;  // the far end reads nothing
+        auto comm = std::make_unique<CnComm>(c.mode, PortMap({{kPort, line.device()}}));
+        ASSERT_TRUE(comm->Open(kPort, kBaud)) << c.what;
+        const std::vector<uint8_t> data = Sequence(512 * 1024);
+        comm->Write(data.size(), data.data());
+        // Until the terminal is full and the worker waits inside a write.
+        size_t before = comm->SendBuffer().Size();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(20ms);
+            const size_t now = comm->SendBuffer().Size();
+            if (now == before && now > 0)
+                break;
+            before = now;
+        }
+        ASSERT_GT(comm->SendBuffer().Size(), 0u) << c.what << ": the line never stalled";
+
+        const auto start = Clock::now();
+        EXPECT_EQ(comm->Close(500), 1) << c.what;
+        EXPECT_LT(Clock::now() - start, 3s) << c.what << ": a worker sat out its write timeout";
+        EXPECT_FALSE(comm->WorkersRunning()) << c.what;
+    }
+}
+
 TEST_F(CnCommWorkersTest, LineEventWorker_ReportsSendEmptyAfterAWrite) {
     auto comm = OpenWith(ModeEventWorker | ModeOverlapped);
     const uint8_t bytes[] = {1, 2, 3};

@@ -165,7 +165,10 @@ TEST(PowerScheduleDialogFailureTest, EachFailureIsReportedAndTheDialogStaysWithV
         {"no acknowledgement", noAck, false, "定时开关机命令，发送失败。请重试！"},
         {"wrong acknowledgement", wrongAck, false, "定时开关机命令，发送失败。请重试！"},
         {"no card", noCard, false, "连接控制卡失败，请检查控制卡是否正常。"},
-        {"port missing", {}, true, "打开串口失败！请检查串口。"},
+        {"port missing",
+         {},
+         true,
+         "打开串口失败！请检查串口。\nCOM1 /nonexistent/ttyLED：设备不存在"},
     };
     for (const Case& c : cases) {
         PtyCard card({kFamilyS, c.faults});

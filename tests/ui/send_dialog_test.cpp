@@ -246,7 +246,8 @@ TEST_F(SendDialogTest, PortDoesNotOpen_ReportsItKeepsButtonHiddenAndCloseBoxClos
     ASSERT_TRUE(WaitForEnd());
 
     EXPECT_EQ(EndState(), kTransferFailed);
-    EXPECT_EQ(Status(), QStringLiteral("提示：串口打开失败，请重启操作系统后重试。"));
+    EXPECT_EQ(Status(), QStringLiteral("提示：串口打开失败，请重启操作系统后重试。\n"
+                                       "COM1 /nonexistent/ledsign-test-tty：设备不存在"));
     EXPECT_FALSE(Button().isVisible());
     EXPECT_TRUE(dialog.close());
     EXPECT_FALSE(dialog.isVisible());

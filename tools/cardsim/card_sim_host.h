@@ -7,6 +7,11 @@
 // device as often as it likes without the line hanging up. The hang-up fault closes both
 // sides; the host then opens a fresh terminal (a new device path) when asked to.
 //
+// Like a real card the simulated one resynchronises: a frame left half-way is dropped after
+// kResyncGap without bytes, and as soon as the last PC closes the device (or dies with it
+// open); a new handshake then starts afresh. The host also clears the exclusive-use flag (TIOCEXCL)
+// a killed PC leaves behind, which would otherwise keep every other user out of the terminal.
+//
 // Start() serves on a thread of its own, Run() on the caller's; the callbacks run on the
 // serving thread with the card locked. Inspect() and WaitUntil() may be called from any thread.
 
@@ -21,6 +26,9 @@
 #include "cardsim/card_simulator.h"
 
 namespace ledsign::cardsim {
+
+// Silence on the line after which a partly received frame is given up.
+inline constexpr std::chrono::milliseconds kResyncGap{1000};
 
 class CardSimHost {
   public:
@@ -62,8 +70,18 @@ class CardSimHost {
                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   private:
+    using Clock = std::chrono::steady_clock;
+
     void Serve();
     bool ServeChunk();
+    // Feeds what the PC sent to the card and sends the replies; false when serving ends.
+    bool HandleReceived(std::span<const uint8_t> received);
+    // Reads the open and close events of the device; true when the last PC closed it.
+    bool TakeDeviceEvents();
+    // The last PC has closed the device: drops a frame it left half-way and clears the
+    // exclusive flag it may have left.
+    bool PcWentAway();
+    bool WatchDevice(const std::string& path);
     void CloseTerminal();
 
     mutable std::mutex mutex_;
@@ -73,6 +91,10 @@ class CardSimHost {
     int slave_ = -1;  // held open so that the PC closing its side is not a hang-up
     std::string devicePath_;
     int wake_[2] = {-1, -1};  // Stop() writes here to end the poll
+    int watch_ = -1;          // inotify descriptor watching the device's opens and closes
+    int watchedDevice_ = -1;  // watch descriptor of the current device
+    int openers_ = 0;         // opens of the device not yet closed (the host's own not counted)
+    Clock::time_point quietSince_ = Clock::now();
     std::thread thread_;
 };
 

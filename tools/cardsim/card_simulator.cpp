@@ -105,6 +105,35 @@ void CardSimulator::LineReset() {
     frame_.clear();
 }
 
+bool CardSimulator::InsideFrame() const {
+    switch (state_) {
+        case State::kIdle:
+        case State::kCommand:
+        case State::kHungUp:
+            return false;
+        case State::kHandshake2:
+        case State::kHandshake3:
+        case State::kClockFrame:
+        case State::kPowerSub:
+        case State::kScheduleFrame:
+        case State::kBlockIndex:
+        case State::kBlockData:
+            return true;
+    }
+    return false;
+}
+
+bool CardSimulator::LineQuiet() {
+    if (!InsideFrame())
+        return false;
+    Event(CardEventKind::kIgnored,
+          "partial frame of " + std::to_string(frame_.size()) + " bytes dropped after a pause");
+    AbandonTransfer("pause on the line");
+    state_ = State::kIdle;
+    frame_.clear();
+    return true;
+}
+
 void CardSimulator::Event(CardEventKind kind, std::string text) {
     events_.push_back({kind, std::move(text)});
 }

@@ -94,6 +94,12 @@ class CardSimulator {
     std::vector<CardEvent> TakeEvents();
     // The line was closed or reopened: back to waiting for a handshake.
     void LineReset();
+    // The line has been quiet long enough for a real card to resynchronise (the host decides
+    // how long): a frame only partly received is dropped, with the transfer it belonged to, and
+    // the card waits for a handshake. Between frames nothing changes. True when it dropped one.
+    bool LineQuiet();
+    // In the middle of a frame: the next bytes would be taken as its rest.
+    bool InsideFrame() const;
 
     const CardOptions& options() const { return options_; }
     CardOptions& options() { return options_; }

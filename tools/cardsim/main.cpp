@@ -13,10 +13,12 @@
 
 #include <QTextStream>
 #include <cstdio>
+#include <mutex>
 #include "render/headless.h"
 
 #include "cardsim/card_sim_host.h"
 #include "cardsim/image_output.h"
+#include "cardsim/job_queue.h"
 
 using namespace ledsign;
 using namespace ledsign::cardsim;
@@ -33,6 +35,22 @@ void OnSignal(int) {
 QTextStream& Out() {
     static QTextStream stream(stdout);
     return stream;
+}
+
+// Lines come from the serving thread and from the thread that writes transfers.
+std::mutex& OutputMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+void Say(const QString& line) {
+    const std::lock_guard lock(OutputMutex());
+    Out() << line << Qt::endl;
+}
+
+void Complain(const QString& line) {
+    const std::lock_guard lock(OutputMutex());
+    QTextStream(stderr) << "ledcard-sim: " << line << Qt::endl;
 }
 
 int Fail(const QString& message) {
@@ -191,16 +209,16 @@ int main(int argc, char** argv) {
             QStringLiteral("cannot open a pseudo-terminal: %1").arg(QString::fromStdString(error)));
     // Prints where the card is and points the link there; false when the link cannot be made.
     auto announce = [&](const std::string& device) {
-        Out() << "ledcard-sim: card on " << QString::fromStdString(device);
+        QString line = "ledcard-sim: card on " + QString::fromStdString(device);
         QString problem;
         if (!linkPath.isEmpty()) {
             problem = MakeLink(linkPath, device);
             if (problem.isEmpty())
-                Out() << " (link " << linkPath << ')';
+                line += " (link " + linkPath + ')';
         }
-        Out() << Qt::endl;
+        Say(line);
         if (!problem.isEmpty())
-            QTextStream(stderr) << "ledcard-sim: " << problem << Qt::endl;
+            Complain(problem);
         return problem.isEmpty();
     };
     if (!announce(host.devicePath()))
@@ -208,6 +226,8 @@ int main(int argc, char** argv) {
 
     CardClock clock;
     int written = 0;
+    // Pictures of a large transfer take a second or more; the card goes on answering meanwhile.
+    JobQueue writer;
     if (log.isOpen()) {
         host.onTraffic = [&](bool fromPc, std::span<const uint8_t> bytes) {
             logStream << Now() << (fromPc ? " PC   " : " CARD ") << Hex(bytes) << '\n';
@@ -220,7 +240,7 @@ int main(int argc, char** argv) {
             event.text.empty() ? QString()
                                : QStringLiteral(": ") + QString::fromStdString(event.text));
         if (event.kind != CardEventKind::kBlockReceived)
-            Out() << line << Qt::endl;
+            Say(line);
         if (log.isOpen()) {
             logStream << line << '\n';
             logStream.flush();
@@ -230,12 +250,14 @@ int main(int argc, char** argv) {
         if (event.kind == CardEventKind::kTransferComplete && !outDir.isEmpty()) {
             const QString dir = QDir(outDir).filePath(
                 QStringLiteral("transfer-%1").arg(++written, 4, 10, QLatin1Char('0')));
-            const QString problem =
-                WriteReceivedImage(card.transfers().back(), clock.Now(), dir, {*scale});
-            if (problem.isEmpty())
-                Out() << Now() << " written: " << dir << Qt::endl;
-            else
-                QTextStream(stderr) << "ledcard-sim: " << problem << Qt::endl;
+            writer.Post(
+                [transfer = card.transfers().back(), when = clock.Now(), dir, scale = *scale] {
+                    const QString problem = WriteReceivedImage(transfer, when, dir, {scale});
+                    if (problem.isEmpty())
+                        Say(Now() + " written: " + dir);
+                    else
+                        Complain(problem);
+                });
         }
     };
     host.reopenAfterHangUp = true;

@@ -1,0 +1,88 @@
+#include "link/open_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace ledsign {
+
+namespace {
+
+std::string PortName(const OpenFailure& failure) {
+    std::string name = "COM" + std::to_string(failure.port);
+    if (!failure.device.empty())
+        name += " " + failure.device;
+    return name;
+}
+
+// strerror is not thread-safe; the probe opens ports from several threads at once.
+std::string SystemErrorText(int error) {
+    char text[256] = {};
+    // The GNU strerror_r returns its text, which need not be in `text`.
+    const char* result = strerror_r(error, text, sizeof text);
+    return result != nullptr ? result : "";
+}
+
+}  // namespace
+
+OpenFailure OpenFailureFromErrno(int port, const std::string& device, int error) {
+    OpenFailure failure{OpenFailureKind::kOther, port, device, error, 0};
+    switch (error) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            failure.kind = OpenFailureKind::kNoDevice;
+            break;
+        case EBUSY:
+        case EWOULDBLOCK:
+            failure.kind = OpenFailureKind::kInUse;
+            break;
+        case EACCES:
+        case EPERM:
+            failure.kind = OpenFailureKind::kPermissionDenied;
+            break;
+        case ENOTTY:
+            failure.kind = OpenFailureKind::kNotATerminal;
+            break;
+        default:
+            break;
+    }
+    return failure;
+}
+
+std::string OpenFailureText(const OpenFailure& failure) {
+    switch (failure.kind) {
+        case OpenFailureKind::kUnknown:
+            return {};
+        case OpenFailureKind::kBadNumber:
+            return PortName(failure) + "：串口号无效（应为 COM1 到 COM1024）";
+        case OpenFailureKind::kNoDeviceForNumber:
+            return PortName(failure) +
+                   "：没有对应的设备，请在 LED.ini 的 [PORTS] 段中指定（如 COM" +
+                   std::to_string(failure.port) + "=/dev/ttyUSB0）";
+        case OpenFailureKind::kNoDevice:
+            return PortName(failure) + "：设备不存在";
+        case OpenFailureKind::kInUse:
+            return PortName(failure) + "：串口正被其他程序占用";
+        case OpenFailureKind::kPermissionDenied:
+            return PortName(failure) +
+                   "：没有访问权限，请把用户加入 dialout 组（sudo usermod -aG dialout $USER，"
+                   "然后重新登录）";
+        case OpenFailureKind::kNotATerminal:
+            return PortName(failure) + "：不是串口设备";
+        case OpenFailureKind::kLineSettings:
+            return PortName(failure) + "：设备不接受波特率 " + std::to_string(failure.baud) +
+                   " 或线路设置";
+        case OpenFailureKind::kOther:
+            if (failure.error == 0)
+                return PortName(failure) + "：无法打开";
+            return PortName(failure) + "：无法打开（" + SystemErrorText(failure.error) + "）";
+    }
+    return {};
+}
+
+std::string WithOpenFailureReason(const std::string& message, const OpenFailure& failure) {
+    const std::string reason = OpenFailureText(failure);
+    return reason.empty() ? message : message + "\n" + reason;
+}
+
+}  // namespace ledsign
