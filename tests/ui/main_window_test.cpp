@@ -473,3 +473,28 @@ TEST_F(MainWindowTest, ScreenSettingsWithACancelledPasswordChangeNothing) {
 
 }  // namespace
 }  // namespace ledsign::test
+
+namespace ledsign::test {
+namespace {
+
+TEST_F(MainWindowTest, PreviewStartedAgainBeginsAtTheFirstProgramWithEffectsReset) {
+    CTavrelDlg& w = Start();
+    w.RunCommand(kCmdAddProgram);
+    w.RunCommand(kCmdAddProgram);
+    ProgramNode* first = project().ProgramAt(0);
+    first->RemoveArea(first->AreaAt(0));
+    w.RebuildTree();
+    w.RunCommand(kCmdPreview);
+    // Programs without areas end their cycle at once: each tick moves the show on.
+    w.screenView()->Tick();
+    w.screenView()->Tick();
+    EXPECT_NE(project().previewIndex, 0);
+    w.StopPreview();
+    w.RunCommand(kCmdPreview);
+    EXPECT_EQ(project().previewIndex, 0);
+    EXPECT_TRUE(w.screenView()->previewMode());
+    w.StopPreview();
+}
+
+}  // namespace
+}  // namespace ledsign::test
