@@ -12,7 +12,7 @@
 
 #include "model/screen_params.h"
 #include "model/settings.h"
-#include "ui/card_ranges.h"
+#include "render/card_ranges.h"
 #include "ui/editor_panel.h"
 #include "ui/step_spin_box.h"
 
