@@ -8,6 +8,7 @@
 #include "cli_command.h"
 #include "link_options.h"
 #include "project_loading.h"
+#include "render/card_ranges.h"
 #include "send_progress.h"
 
 namespace ledsign::cli {
@@ -49,6 +50,8 @@ class InterruptCancels {
     struct sigaction previousTerm_ = {};
 };
 
+const QString kSendFailed = QStringLiteral("发送失败");
+
 constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-C"
 
 }  // namespace
@@ -67,6 +70,17 @@ int RunSend(const QStringList& args) {
     project.screen.DataReversed = SettingsDataReversed();
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
+    // A model given by name is checked before any port is opened; one the card names is
+    // checked as the image is prepared, before the transfer opens the port.
+    if (options.cardType) {
+        const CardLimitCheck size = CheckScreenSize(*options.cardType, project.screen.ScanMode,
+                                                    project.screen.Width, project.screen.Height);
+        if (!size) {
+            Out() << size.message << Qt::endl;
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+        }
+    }
+    options.askCardModel = true;
     const auto link = ResolveLink(options);
     if (!link)
         return 1;
@@ -86,7 +100,7 @@ int RunSend(const QStringList& args) {
         report = transfer.Run();
     }
 
-    const QString failed = QStringLiteral("发送失败");
+    const QString failed = kSendFailed;
     switch (report.outcome) {
         case TransferOutcome::kSent:
             Out() << QStringLiteral("发送完成") << Qt::endl;

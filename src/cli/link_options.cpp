@@ -57,6 +57,17 @@ QString Label(const PortMap& ports, int port) {
     return QString::fromStdString(SerialPortText(port, ports.DevicePath(port)));
 }
 
+// The family of the card on the link's port, by the probe's query on that port alone.
+void AskCardModel(ResolvedLink& link) {
+    SerialPortOpener opener(link.ports);
+    const int port[] = {link.line.port};
+    const ProbeReport report = ProbeCard(opener, port);
+    if (report.cardType)
+        link.cardType = *report.cardType;
+    else if (report.result == kProbeUnknownFamily)
+        Err() << "ledsign-cli: " << UnknownFamilyText(link.label, report.familyReply) << Qt::endl;
+}
+
 }  // namespace
 
 bool TakeLinkOptions(QStringList& args, LinkOptions& options) {
@@ -109,6 +120,8 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
         link.line.port = *number;
         // A device given by path is named as given; a made-up COM number would only confuse.
         link.label = options.port->startsWith(u'/') ? *options.port : Label(link.ports, *number);
+        if (options.askCardModel && !options.cardType)
+            AskCardModel(link);
         return link;
     }
 

@@ -17,6 +17,9 @@ struct LinkOptions {
     std::optional<QString> port;  // as given
     std::optional<int> baud;
     std::optional<int> cardType;
+    // Without --card, ask the card on --port for its family too (the probe's query), as the
+    // search without --port does: send needs the model's limits.
+    bool askCardModel = false;
 };
 
 // Takes the link options out of args, leaving the rest. False (after printing why) for a bad
@@ -28,14 +31,15 @@ PortMap SettingsPortMap();
 
 struct ResolvedLink {
     CardLine line;
-    int cardType = 0;  // from --card, the probe, or KV-S1
+    int cardType = 0;  // from --card, the card's answer, or KV-S1
     QString label;     // "COM3 (/dev/ttyS2)" for messages
     PortMap ports;     // with an entry for a device given by path
 };
 
 // Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms
-// for each port that opens without a card). Prints the reason and returns none when no card
-// was found or the port is not usable.
+// for each port that opens without a card); with --port and askCardModel, probes that one,
+// keeping KV-S1 when no card answers there (the command then reports why). Prints the reason and
+// returns none when no card was found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 
 // The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
