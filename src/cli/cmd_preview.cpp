@@ -171,8 +171,13 @@ int RunPreview(const QStringList& args) {
                         .arg(height)
                         .arg(options.scale));
     }
-    if (!options.framesDir.isEmpty() && !EnsureFolder(options.framesDir))
+    if (!options.framesDir.isEmpty() &&
+        (!EnsureFolder(options.framesDir) ||
+         !RemoveEarlierOutputs(options.framesDir,
+                               {QRegularExpression(QStringLiteral("^[0-9]+\\.png$")),
+                                QRegularExpression(QStringLiteral("^[0-9]+-flash\\.png$"))}))) {
         return 1;
+    }
 
     // The clocks show simulated time: the start time plus one tick period per tick.
     const QDateTime start = options.time.value_or(QDateTime::currentDateTime());

@@ -166,6 +166,36 @@ TEST(CliRenderTest, MoreScreensThanTheCardStores_RefusedInsteadOfDrawingAWrapped
     EXPECT_TRUE(QDir(out).entryList({"*.png"}, QDir::Files).isEmpty());
 }
 
+TEST(CliCompileTest, SecondFileCannotBeWritten_NeitherImageFileIsLeft) {
+    test::TempDir dir;
+    QFile old(dir.Path("param.bin"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier run");
+    old.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dots.bin"));  // in the way of the second file
+    const auto r = RunCli({"compile", ExamplePath("demo.pro"), "-o", dir.path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("dots.bin")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.Path("param.bin")));
+}
+
+TEST(CliRenderTest, SecondRunIntoTheSameFolder_LeavesOnlyItsOwnPicturesAndForeignFiles) {
+    test::TempDir dir;
+    const QString out = dir.Path("out");
+    ASSERT_EQ(RunCli({"render", ExamplePath("clocks.pro"), "-o", out}).exitCode, 0);
+    const QStringList foreign = {"notes.txt", "screen-final.png", "program-1.png.bak"};
+    for (const QString& name : foreign) {
+        QFile file(QDir(out).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto r = RunCli({"render", ExamplePath("demo.pro"), "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList expected = {"program-01.png", "screen-001.png"};
+    expected += foreign;
+    expected.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
+}
+
 TEST(CliCompileTest, NothingToShow_RefusedAsEmpty) {
     test::TempDir dir;
     const QString path = dir.Path("empty.pro");

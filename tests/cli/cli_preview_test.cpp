@@ -205,6 +205,29 @@ TEST(CliPreviewTest, BlinkFrames_EachFlashIsItsOwnPictureBeforeItsTick) {
     EXPECT_NE(flash, rest);
 }
 
+TEST(CliPreviewTest, FramesTwiceIntoOneFolder_LeaveOnlyTheSecondRunsFrames) {
+    TempDir dir;
+    const QString blink =
+        WriteProject(dir, 64, 16, TextProgram(QStringLiteral("闪"), 16, 1, 64, 16));
+    const QString framesDir = dir.Path(QStringLiteral("frames"));
+    ASSERT_EQ(
+        RunCli({QStringLiteral("preview"), blink, QStringLiteral("--frames"), framesDir}).exitCode,
+        0);
+    QFile foreign(QDir(framesDir).filePath(QStringLiteral("title-card.png")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+
+    const QString still = WriteProject(dir, 160, 16, ClockProgram(QStringLiteral("钟")));
+    ASSERT_EQ(RunCli({QStringLiteral("preview"), still, QStringLiteral("--frames"), framesDir,
+                      QStringLiteral("--seconds"), QStringLiteral("1")})
+                  .exitCode,
+              0);
+    const QDir folder(framesDir);
+    EXPECT_TRUE(folder.entryList({QStringLiteral("*-flash.png")}, QDir::Files).isEmpty());
+    EXPECT_EQ(folder.entryList({QStringLiteral("?????.png")}, QDir::Files).size(), 17);
+    EXPECT_TRUE(folder.exists(QStringLiteral("title-card.png")));
+}
+
 TEST(CliPreviewTest, EffectsExample_PlaysEveryProgramAndComesRound) {
     TempDir dir;
     const QString gif = dir.Path(QStringLiteral("effects.gif"));
