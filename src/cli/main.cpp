@@ -1,4 +1,6 @@
 // ledsign-cli: the editor's core without a window, for scripts and support staff.
+#include <csignal>
+
 #include <QGuiApplication>
 
 #include "cli_command.h"
@@ -21,6 +23,9 @@ void PrintHelp(QTextStream& stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`| head`) must never stop a transfer half-way: writes to a
+    // closed pipe fail quietly instead, and each command carries on to its end.
+    signal(SIGPIPE, SIG_IGN);
     // Fonts and images need a GUI application, but never a display.
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);

@@ -14,6 +14,7 @@
 #include "link/project_transfer.h"
 #include "link_cli_runner.h"
 #include "model/project_file.h"
+#include "project_fixtures.h"
 #include "render/card_image.h"
 
 namespace ledsign {
@@ -139,6 +140,50 @@ TEST(CliLinkTest, SendPlacesClocksForTheCardModel_KvS3RefusesASingleLineOnlyCloc
     EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
 }
 
+TEST(CliLinkTest, SendOfAScreenTheCardCannotDrive_RefusedWithoutTouchingTheCard) {
+    TempDir home;
+    Card card;
+    const QString wide = test::TextProject(home, 2048, 16);
+    const struct {
+        QStringList extra;
+        const char* refusal;
+        int handshakes;  // the family query's, when the model is asked
+    } cases[] = {
+        {{"--card", "KV-S1"}, "提示：屏幕尺寸超出KV-S1卡控制范围：32*16--512*128", 0},
+        {{"--card", "KV-M2"}, "提示：屏幕尺寸超出KV-M2卡(室外)控制范围：32*16--1024*64", 0},
+        // An S card calls itself KV-S3.
+        {{}, "提示：屏幕尺寸超出KV-S3卡控制范围：32*16--1024*128", 1},
+    };
+    int handshakes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        const auto r =
+            RunLinkCli(home, QStringList{"send", wide, "--port", card.device()} + c.extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.refusal)))
+            << r.out.toStdString() << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("对时成功"));
+        handshakes += c.handshakes;
+        EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), handshakes);
+    }
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+}
+
+TEST(CliLinkTest, SendWithPortAndNoCard_UsesTheLimitsOfTheModelTheCardNames) {
+    TempDir home;
+    Card m1({kFamilyM, {}});
+    // Too many screens for KV-M1, though a KV-S1 would take them.
+    auto r = RunLinkCli(home, {"send", test::ClockOnlyProject(home, 50), "--port", m1.device()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！"))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(m1.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+    // Too wide for KV-S1, within KV-M1's range.
+    r = RunLinkCli(home, {"send", test::TextProject(home, 1024, 64), "--port", m1.device()});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(m1.host.WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
+}
+
 TEST(CliLinkTest, ProbeNamesTheFirstCardThatAnswers) {
     TempDir home;
     cardsim::CardOptions deaf;
@@ -218,6 +263,23 @@ TEST(CliLinkTest, InterruptStopsTheSendBetweenFramesWithoutClosingByte) {
     EXPECT_TRUE(r.err.contains("发送失败")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("cancelled")) << r.err.toStdString();
     EXPECT_EQ(card.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+}
+
+TEST(CliLinkTest, ReaderGoneMidTransfer_TheTransferStillCompletes) {
+    TempDir home;
+    Card card;
+    // head leaves after the third line, before the first frame is reported.
+    QProcess shell;
+    shell.setProcessEnvironment(test::ScratchHome(home));
+    shell.start("/bin/bash",
+                {"-c",
+                 "\"$0\" send \"$1\" --port \"$2\" | head -3 >/dev/null; "
+                 "echo \"status ${PIPESTATUS[0]}\"",
+                 QStringLiteral(LEDSIGN_CLI_PATH), Example("clocks.pro"), card.device()});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString said = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(said, "status 0") << shell.readAllStandardError().toStdString();
+    ASSERT_TRUE(card.host.WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
 }
 
 // Waits until the process has printed `text` on standard output; everything read so far.
