@@ -61,8 +61,12 @@ int RunSend(const QStringList& args) {
     LinkOptions options;
     if (!TakeLinkOptions(rest, options))
         return 2;
-    if (rest.size() != 1 || rest[0].startsWith(u'-'))
-        return UsageError("send");
+    if (rest.isEmpty())
+        return UsageError("send", QStringLiteral("no project given"));
+    if (rest[0].startsWith(u'-'))
+        return UnexpectedArgument("send", rest[0]);
+    if (rest.size() > 1)
+        return UnexpectedArgument("send", rest[1]);
 
     // The project is read once before the card is looked for, so that a bad file is reported
     // as such, and again for the card model found: clocks are placed for that model.

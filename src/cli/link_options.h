@@ -42,6 +42,10 @@ struct ResolvedLink {
 // returns none when no card was found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 
+// True when text names a device rather than a COM number: a path, absolute or relative to the
+// current folder, or the name of a file here.
+bool IsDevicePath(const QString& text);
+
 // The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
 // number leads to it). Prints why and returns none when it is neither or has no device.
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
@@ -52,8 +56,5 @@ QString UnknownFamilyText(const QString& label, uint8_t reply);
 // Prints a command's message: on standard output when it succeeded (returns 0), else on
 // standard error with the port (returns 1).
 int ReportCommand(const CommandResult& result, const ResolvedLink& link);
-
-// "usage: ledsign-cli NAME USAGE" on standard error; returns 2.
-int UsageError(const char* name);
 
 }  // namespace ledsign::cli

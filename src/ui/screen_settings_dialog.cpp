@@ -20,7 +20,6 @@ namespace ledsign {
 
 namespace {
 
-constexpr int kBaudRates[] = {9600, 28800, 57600, 115200};
 constexpr int kCardModels[] = {kCardKvS1, kCardKvS2, kCardKvS3, kCardKvM1, kCardKvM2};
 
 QGroupBox* Group(const QString& title, QWidget* parent) {

@@ -162,9 +162,25 @@ TEST(CliPreviewTest, ProgramThatNeverEnds_StopsAfterTheDefaultLimitWithAWarning)
     const CliResult r = RunCli({QStringLiteral("preview"), project, QStringLiteral("-o"), gif});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("2000 ticks"))) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("坏效果"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("program 1 \"坏效果\" did not end its cycle")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("--seconds"))) << r.err.toStdString();
     EXPECT_EQ(ReadGif(gif).TotalMs(), 2000 * 60);
+}
+
+TEST(CliPreviewTest, ShowLongerThanTheLimit_WarnsSoWithoutBlamingAProgram) {
+    TempDir dir;
+    QString programs;
+    for (int i = 1; i <= 13; ++i)  // ten seconds each
+        programs += TextProgram(QStringLiteral("节目%1").arg(i), 0, 10, 64, 16);
+    const QString project = WriteProject(dir, 64, 16, programs);
+    const QString gif = dir.Path(QStringLiteral("show.gif"));
+    const CliResult r = RunCli({QStringLiteral("preview"), project, QStringLiteral("-o"), gif});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the show is longer than 120 s")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("did not end"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("of 13 programs"))) << r.out.toStdString();
 }
 
 TEST(CliPreviewTest, Blink_FlashesShowAsTwentyMillisecondFrames) {
