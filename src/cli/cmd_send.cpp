@@ -104,25 +104,25 @@ int RunSend(const QStringList& args) {
         report = transfer.Run();
     }
 
-    const QString failed = kSendFailed;
     switch (report.outcome) {
         case TransferOutcome::kSent:
             Out() << QStringLiteral("发送完成") << Qt::endl;
             return 0;
         case TransferOutcome::kRefused:
-            return Fail(QStringLiteral("%1 (nothing was sent)").arg(failed));
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
         case TransferOutcome::kOpenFailed:
-            return Fail(QStringLiteral("%1 (%2 did not open)").arg(failed, link->label));
+            return Fail(QStringLiteral("%1 (%2 did not open)").arg(kSendFailed, link->label));
         case TransferOutcome::kHandshakeFailed:
-            return Fail(QStringLiteral("%1 (no card answered on %2)").arg(failed, link->label));
+            return Fail(
+                QStringLiteral("%1 (no card answered on %2)").arg(kSendFailed, link->label));
         case TransferOutcome::kNotAcknowledged:
             return Fail(QStringLiteral("%1 (frame %2 of %3 was not acknowledged)")
-                            .arg(failed)
+                            .arg(kSendFailed)
                             .arg(report.failedFrame)
                             .arg(report.frames));
         case TransferOutcome::kCancelled:
             Fail(QStringLiteral("%1 (cancelled after %2 of %3 frames)")
-                     .arg(failed)
+                     .arg(kSendFailed)
                      .arg(report.framesSent)
                      .arg(report.frames));
             return kCancelledExitCode;

@@ -211,8 +211,9 @@ TEST(CliLinkTest, DevicePathRelativeToTheCurrentFolder_ReachesTheCard) {
         QString folder;
         QString port;
     } cases[] = {
-        {device.dir().absolutePath(), device.fileName()},
+        // (A bare pty number would be read as a COM number.)
         {device.dir().absolutePath(), "./" + device.fileName()},
+        {device.dir().absolutePath(), "../" + parent + "/" + device.fileName()},
         {QFileInfo(device.dir().absolutePath()).dir().absolutePath(),
          parent + "/" + device.fileName()},
     };
