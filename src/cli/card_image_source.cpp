@@ -1,7 +1,7 @@
 #include "card_image_source.h"
 
-#include "render/card_image.h"
 #include "render/card_limits.h"
+#include "render/compile_for_card.h"
 
 namespace ledsign::cli {
 
@@ -19,10 +19,14 @@ PreparedImage CheckedImage(int cardType, int screens, ByteVector param, ByteVect
 }
 
 PreparedImage PrepareCardImage(ProjectModel& project, int cardType) {
-    ByteVector param;
-    ByteVector dots;
-    const int screens = CompileProject(project, param, dots);
-    return CheckedImage(cardType, screens, std::move(param), std::move(dots));
+    CardImageForModel compiled = CompileForCard(project, cardType);
+    PreparedImage image;
+    image.screens = compiled.screens;
+    image.param = std::move(compiled.param);
+    image.dots = std::move(compiled.dots);
+    if (!compiled.check)
+        image.refusal = compiled.check.message.toStdString();
+    return image;
 }
 
 }  // namespace ledsign::cli

@@ -14,11 +14,15 @@ const QList<CliCommand>& Commands() {
         {"render",
          "PROJECT.pro -o DIR [--scale N] [--time \"YYYY-MM-DD HH:MM:SS\"] [--card KV-…] "
          "[--data-reversed 0|1]",
-         "draw each screen of the card image and each program's view as PNG pictures", RunRender},
+         "draw each screen of the card image and each program's view as PNG pictures; --scale "
+         "is 1 to 32 pixels a dot (default 1), pictures at most 16384 pixels a side",
+         RunRender},
         {"preview",
          "PROJECT.pro (-o OUT.gif | --frames DIR) [--seconds N] [--scale N] "
          "[--time \"YYYY-MM-DD HH:MM:SS\"]",
-         "record the animated preview, every program with its effects, as a GIF or PNG frames",
+         "record the animated preview, every program with its effects, as a GIF or PNG frames; "
+         "--seconds is 1 to 3600 (default: the show once round, at most 120 s), --scale 1 to "
+         "32 pixels a dot, pictures at most 16384 pixels a side",
          RunPreview},
         {"send",
          "PROJECT.pro [--port COMn|DEVICE] [--baud N] [--card KV-S1|KV-S2|KV-S3|KV-M1|KV-M2]",
@@ -28,8 +32,12 @@ const QList<CliCommand>& Commands() {
         {"reset", "[--port COMn|DEVICE] [--baud N]", "reset the card", RunReset},
         {"power", "on|off [--port COMn|DEVICE] [--baud N]", "switch the screen on or off now",
          RunPower},
-        {"schedule", "[--on HH:MM] [--off HH:MM] [--disable] [--port COMn|DEVICE] [--baud N]",
-         "send the daily switch-on and switch-off times (default 08:00 and 17:30)", RunSchedule},
+        {"schedule",
+         "(PROJECT.pro [--disable] | --on HH:MM --off HH:MM) [--port COMn|DEVICE] [--baud N]",
+         "send the daily switch-on and switch-off times: a project's stored schedule (as the "
+         "editor's timed power dialog sends it; --disable switches it off, keeping the times), "
+         "or the given times, enabled",
+         RunSchedule},
         {"ports", "", "list the serial ports", RunPorts},
         {"probe", "[--port COMn|DEVICE]...",
          "look for the card on the listed (or given) ports at 57600 baud", RunProbe},
@@ -54,6 +62,26 @@ QTextStream& Err() {
 int Fail(const QString& message) {
     Err() << "ledsign-cli: " << message << Qt::endl;
     return 1;
+}
+
+QString Counted(qsizetype count, const char* singular, const char* plural) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
+}
+
+int UsageError(const char* name, const QString& why) {
+    if (!why.isEmpty())
+        Fail(why);
+    for (const CliCommand& c : Commands()) {
+        if (qstrcmp(c.name, name) == 0)
+            Err() << "usage: ledsign-cli " << c.name << ' ' << c.usage << Qt::endl;
+    }
+    return 2;
+}
+
+int UnexpectedArgument(const char* name, const QString& arg) {
+    return UsageError(name, arg.startsWith(u'-')
+                                ? QStringLiteral("unknown option \"%1\"").arg(arg)
+                                : QStringLiteral("unexpected argument \"%1\"").arg(arg));
 }
 
 }  // namespace ledsign::cli

@@ -21,6 +21,15 @@ QTextStream& Out();
 QTextStream& Err();
 // Prints "ledsign-cli: message" on standard error and returns 1.
 int Fail(const QString& message);
+// A command's arguments are wrong: "ledsign-cli: why" (naming the bad argument) when given,
+// then "usage: ledsign-cli NAME USAGE", on standard error; returns 2.
+int UsageError(const char* name, const QString& why = QString());
+// UsageError naming an argument the command does not take: an unknown option or an extra
+// word.
+int UnexpectedArgument(const char* name, const QString& arg);
+
+// "1 area", "2 areas".
+QString Counted(qsizetype count, const char* singular, const char* plural);
 
 // Subcommands.
 int RunInfo(const QStringList& args);

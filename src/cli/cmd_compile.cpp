@@ -3,8 +3,7 @@
 #include "image_options.h"
 #include "link/project_transfer.h"
 #include "output_files.h"
-#include "render/card_image.h"
-#include "render/card_limits.h"
+#include "render/compile_for_card.h"
 
 namespace ledsign::cli {
 
@@ -18,22 +17,20 @@ int RunCompile(const QStringList& args) {
     if (!LoadProjectForImage(options, project))
         return 1;
 
-    ByteVector param, dots;
-    const int screens = CompileProject(project, param, dots);
-    const CardLimitCheck check = CheckCardLimits(options.cardType, screens, dots.size());
-    if (!check)
-        return Fail(check.message);
+    const CardImageForModel image = CompileForCard(project, options.cardType);
+    if (!image.check)
+        return Fail(image.check.message);
 
     if (!EnsureFolder(options.outDir) ||
-        !WriteBytes(options.outDir, QStringLiteral("param.bin"), param) ||
-        !WriteBytes(options.outDir, QStringLiteral("dots.bin"), dots)) {
+        !WriteBytePair(options.outDir, {QStringLiteral("param.bin"), image.param},
+                       {QStringLiteral("dots.bin"), image.dots})) {
         return 1;
     }
-    Out() << QString::fromStdString(
-                 TransferSummaryText(screens, TransferFrameCount(param.size(), dots.size())))
+    Out() << QString::fromStdString(TransferSummaryText(
+                 image.screens, TransferFrameCount(image.param.size(), image.dots.size())))
           << '\n'
-          << "param.bin " << param.size() << " bytes, dots.bin " << dots.size() << " bytes in "
-          << options.outDir << Qt::endl;
+          << "param.bin " << image.param.size() << " bytes, dots.bin " << image.dots.size()
+          << " bytes in " << options.outDir << Qt::endl;
     return 0;
 }
 

@@ -13,13 +13,13 @@ int RunInfo(const QStringList& args) {
         if (arg == QStringLiteral("--json")) {
             json = true;
         } else if (arg.startsWith(u'-') || !path.isEmpty()) {
-            return Fail(QStringLiteral("usage: ledsign-cli info PROJECT.pro [--json]"));
+            return UnexpectedArgument("info", arg);
         } else {
             path = arg;
         }
     }
     if (path.isEmpty())
-        return Fail(QStringLiteral("usage: ledsign-cli info PROJECT.pro [--json]"));
+        return UsageError("info", QStringLiteral("no project given"));
 
     ProjectModel project;
     if (!OpenProjectOrReport(path, project))

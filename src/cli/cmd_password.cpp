@@ -94,7 +94,7 @@ std::optional<QString> Ask(const char* prompt, bool terminal) {
 
 int RunPassword(const QStringList& args) {
     if (!args.isEmpty())
-        return UsageError("password");
+        return UnexpectedArgument("password", args.front());
     const bool terminal = isatty(STDIN_FILENO) != 0;
     const std::optional<QString> code = Ask("New screen settings password: ", terminal);
     if (!code)

@@ -6,7 +6,7 @@ namespace ledsign::cli {
 
 int RunPorts(const QStringList& args) {
     if (!args.isEmpty())
-        return UsageError("ports");
+        return UnexpectedArgument("ports", args.front());
     const auto ports = ListSerialPorts(SettingsPortMap());
     for (const SerialPortEntry& entry : ports)
         Out() << QString::fromStdString(entry.text) << '\n';

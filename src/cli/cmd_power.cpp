@@ -8,8 +8,12 @@ int RunPower(const QStringList& args) {
     LinkOptions options;
     if (!TakeLinkOptions(rest, options))
         return 2;
-    if (rest.size() != 1 || (rest[0] != QStringLiteral("on") && rest[0] != QStringLiteral("off")))
-        return UsageError("power");
+    if (rest.isEmpty())
+        return UsageError("power", QStringLiteral("say on or off"));
+    if (rest[0] != QStringLiteral("on") && rest[0] != QStringLiteral("off"))
+        return UnexpectedArgument("power", rest[0]);
+    if (rest.size() > 1)
+        return UnexpectedArgument("power", rest[1]);
     const bool on = rest[0] == QStringLiteral("on");
     const auto link = ResolveLink(options);
     if (!link)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <optional>
 
 #include "animated_gif.h"
@@ -148,6 +149,38 @@ class Recording {
     std::optional<AnimatedGif> gif_;
 };
 
+// On a terminal, how far the recording has got, redrawn on one line of standard error a few
+// times a second however slow each tick is (large scales).
+class RecordingProgress {
+  public:
+    RecordingProgress(bool terminal, int limitSeconds, bool fixedLength)
+        : terminal_(terminal), limitSeconds_(limitSeconds), fixedLength_(fixedLength) {
+        sinceShown_.start();
+    }
+
+    void Show(int tick) {
+        if (!terminal_ || (shown_ && sinceShown_.elapsed() < kRedrawMs))
+            return;
+        Err() << "\rrecording " << tick * kPreviewTickMs / 1000 << " s "
+              << (fixedLength_ ? "of " : "(at most ") << limitSeconds_
+              << (fixedLength_ ? " s" : " s)") << "\x1b[K" << Qt::flush;
+        shown_ = true;
+        sinceShown_.restart();
+    }
+    void Clear() {
+        if (shown_)
+            Err() << "\r\x1b[K" << Qt::flush;
+    }
+
+  private:
+    static constexpr int kRedrawMs = 250;
+    bool terminal_;
+    int limitSeconds_;
+    bool fixedLength_;
+    bool shown_ = false;
+    QElapsedTimer sinceShown_;
+};
+
 }  // namespace
 
 int RunPreview(const QStringList& args) {
@@ -171,8 +204,13 @@ int RunPreview(const QStringList& args) {
                         .arg(height)
                         .arg(options.scale));
     }
-    if (!options.framesDir.isEmpty() && !EnsureFolder(options.framesDir))
+    if (!options.framesDir.isEmpty() &&
+        (!EnsureFolder(options.framesDir) ||
+         !RemoveEarlierOutputs(options.framesDir,
+                               {QRegularExpression(QStringLiteral("^[0-9]+\\.png$")),
+                                QRegularExpression(QStringLiteral("^[0-9]+-flash\\.png$"))}))) {
         return 1;
+    }
 
     // The clocks show simulated time: the start time plus one tick period per tick.
     const QDateTime start = options.time.value_or(QDateTime::currentDateTime());
@@ -182,16 +220,19 @@ int RunPreview(const QStringList& args) {
 
     const int limitSeconds = options.seconds.value_or(kDefaultLimitSeconds);
     const int limitTicks = (limitSeconds * 1000 + kPreviewTickMs - 1) / kPreviewTickMs;
-    const bool showProgress = isatty(STDERR_FILENO) != 0;
+    RecordingProgress progress(isatty(STDERR_FILENO) != 0, limitSeconds,
+                               options.seconds.has_value());
     Recording recording(options);
     int lastProgram = -1;
+    int lastProgramSince = 0;  // the tick it came on
     bool cameRound = false;
     for (; tick < limitTicks; ++tick) {
         const PreviewPaint paint = player.Paint();
         if (!recording.Add(paint, tick))
             return 1;
-        if (showProgress && tick % 50 == 0)
-            Err() << "\rrecording " << (tick * kPreviewTickMs) / 1000 << " s" << Qt::flush;
+        progress.Show(tick);
+        if (paint.program != lastProgram)
+            lastProgramSince = tick;
         lastProgram = paint.program;
         if (!options.seconds && paint.program < 0) {
             cameRound = true;  // the tick with no content before the first program again
@@ -199,16 +240,22 @@ int RunPreview(const QStringList& args) {
             break;
         }
     }
-    if (showProgress)
-        Err() << "\r" << Qt::flush;
+    progress.Clear();
     if (!options.seconds && !cameRound && lastProgram >= 0) {
         ProgramNode* program = project.ProgramAt(lastProgram);
-        Err() << "ledsign-cli: warning: program " << lastProgram + 1 << " \""
-              << (program ? program->NodeName : QString()) << "\" was still playing after "
-              << kDefaultLimitSeconds
-              << " s (its effect never ends a cycle); the recording stops there, choose its "
-                 "length with --seconds"
-              << Qt::endl;
+        const QString named = QStringLiteral("program %1 \"%2\"")
+                                  .arg(lastProgram + 1)
+                                  .arg(program ? program->NodeName : QString());
+        // Only a program that played the whole time is known not to end; otherwise the show
+        // may simply be longer than the limit.
+        Err() << "ledsign-cli: warning: "
+              << (lastProgramSince == 0
+                      ? QStringLiteral("%1 did not end its cycle within %2 s").arg(named)
+                      : QStringLiteral("the show is longer than %2 s (%1 was playing when the "
+                                       "recording stopped)")
+                            .arg(named))
+                     .arg(kDefaultLimitSeconds)
+              << "; choose the length with --seconds" << Qt::endl;
     }
     if (!recording.Finish())
         return 1;
@@ -216,8 +263,9 @@ int RunPreview(const QStringList& args) {
     const QString target = options.gif.isEmpty() ? options.framesDir : options.gif;
     Out() << "wrote " << target << ": " << tick << " ticks ("
           << QString::number(tick * kPreviewTickMs / 1000.0, 'f', 2) << " s) of "
-          << project.programCount() << " programs, " << view.width() * options.scale << " × "
-          << view.height() * options.scale << " pixels" << Qt::endl;
+          << Counted(project.programCount(), "program", "programs") << ", "
+          << view.width() * options.scale << " × " << view.height() * options.scale << " pixels"
+          << Qt::endl;
     return 0;
 }
 

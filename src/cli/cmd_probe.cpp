@@ -13,14 +13,16 @@ int RunProbe(const QStringList& args) {
     std::vector<int> numbers;
     std::map<int, QString> givenPaths;  // named as given in the result
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] != QStringLiteral("--port") || i + 1 >= args.size())
-            return UsageError("probe");
+        if (args[i] != QStringLiteral("--port"))
+            return UnexpectedArgument("probe", args[i]);
+        if (i + 1 >= args.size())
+            return UsageError("probe", QStringLiteral("--port needs a value"));
         const QString& text = args[++i];
         const auto number = PortNumberFor(text, ports);
         if (!number)
             return 1;
         numbers.push_back(*number);
-        if (text.startsWith(u'/'))
+        if (IsDevicePath(text))
             givenPaths[*number] = text;
     }
     if (args.isEmpty()) {

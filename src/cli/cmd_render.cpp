@@ -3,9 +3,9 @@
 #include "cli_command.h"
 #include "image_options.h"
 #include "output_files.h"
-#include "render/card_image.h"
-#include "render/card_limits.h"
+#include "render/card_image_decode.h"
 #include "render/card_screen_image.h"
+#include "render/compile_for_card.h"
 #include "render/program_view.h"
 
 namespace ledsign::cli {
@@ -31,24 +31,28 @@ int RunRender(const QStringList& args) {
     ProjectModel project;
     if (!LoadProjectForImage(options, project))
         return 1;
+    // Refused like send refuses it: a picture of what no card would show helps nobody.
+    const CardImageForModel compiled = CompileForCard(project, options.cardType);
+    if (!compiled.check)
+        return Fail(compiled.check.message);
     const int width = project.screen.Width;
     const int height = project.screen.Height;
-    if (width * options.scale > kMaxPictureSide || height * options.scale > kMaxPictureSide)
+    if (static_cast<long long>(width) * options.scale > kMaxPictureSide ||
+        static_cast<long long>(height) * options.scale > kMaxPictureSide) {
         return Fail(QStringLiteral("a %1 × %2 screen at scale %3 makes too large a picture")
                         .arg(width)
                         .arg(height)
                         .arg(options.scale));
+    }
     const QDateTime time = options.time.value_or(QDateTime::currentDateTime());
-    if (!EnsureFolder(options.outDir))
+    if (!EnsureFolder(options.outDir) ||
+        !RemoveEarlierOutputs(options.outDir,
+                              {QRegularExpression(QStringLiteral("^screen-[0-9]+\\.png$")),
+                               QRegularExpression(QStringLiteral("^program-[0-9]+\\.png$"))})) {
         return 1;
+    }
 
-    ByteVector param, dots;
-    const int screens = CompileProject(project, param, dots);
-    const CardLimitCheck check = CheckCardLimits(options.cardType, screens, dots.size());
-    if (!check)
-        Err() << check.message << Qt::endl;  // still worth seeing what would be sent
-
-    const DecodedCardImage image = DecodeCardImage(param, dots);
+    const DecodedCardImage image = DecodeCardImage(compiled.param, compiled.dots);
     for (int i = 0; i < image.ScreenCount(); ++i) {
         const QString name = QStringLiteral("screen-%1.png").arg(i + 1, 3, 10, QLatin1Char('0'));
         if (!WritePng(options.outDir, name, CardScreenImage(image, i, options.scale, time)))

@@ -9,7 +9,7 @@ int RunReset(const QStringList& args) {
     if (!TakeLinkOptions(rest, options))
         return 2;
     if (!rest.isEmpty())
-        return UsageError("reset");
+        return UnexpectedArgument("reset", rest.front());
     const auto link = ResolveLink(options);
     if (!link)
         return 1;

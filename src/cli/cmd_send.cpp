@@ -8,6 +8,7 @@
 #include "cli_command.h"
 #include "link_options.h"
 #include "project_loading.h"
+#include "render/card_ranges.h"
 #include "send_progress.h"
 
 namespace ledsign::cli {
@@ -49,6 +50,8 @@ class InterruptCancels {
     struct sigaction previousTerm_ = {};
 };
 
+const QString kSendFailed = QStringLiteral("发送失败");
+
 constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-C"
 
 }  // namespace
@@ -58,8 +61,12 @@ int RunSend(const QStringList& args) {
     LinkOptions options;
     if (!TakeLinkOptions(rest, options))
         return 2;
-    if (rest.size() != 1 || rest[0].startsWith(u'-'))
-        return UsageError("send");
+    if (rest.isEmpty())
+        return UsageError("send", QStringLiteral("no project given"));
+    if (rest[0].startsWith(u'-'))
+        return UnexpectedArgument("send", rest[0]);
+    if (rest.size() > 1)
+        return UnexpectedArgument("send", rest[1]);
 
     // The project is read once before the card is looked for, so that a bad file is reported
     // as such, and again for the card model found: clocks are placed for that model.
@@ -67,6 +74,17 @@ int RunSend(const QStringList& args) {
     project.screen.DataReversed = SettingsDataReversed();
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
+    // A model given by name is checked before any port is opened; one the card names is
+    // checked as the image is prepared, before the transfer opens the port.
+    if (options.cardType) {
+        const CardLimitCheck size = CheckScreenSize(*options.cardType, project.screen.ScanMode,
+                                                    project.screen.Width, project.screen.Height);
+        if (!size) {
+            Out() << size.message << Qt::endl;
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+        }
+    }
+    options.askCardModel = true;
     const auto link = ResolveLink(options);
     if (!link)
         return 1;
@@ -86,25 +104,25 @@ int RunSend(const QStringList& args) {
         report = transfer.Run();
     }
 
-    const QString failed = QStringLiteral("发送失败");
     switch (report.outcome) {
         case TransferOutcome::kSent:
             Out() << QStringLiteral("发送完成") << Qt::endl;
             return 0;
         case TransferOutcome::kRefused:
-            return Fail(QStringLiteral("%1 (nothing was sent)").arg(failed));
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
         case TransferOutcome::kOpenFailed:
-            return Fail(QStringLiteral("%1 (%2 did not open)").arg(failed, link->label));
+            return Fail(QStringLiteral("%1 (%2 did not open)").arg(kSendFailed, link->label));
         case TransferOutcome::kHandshakeFailed:
-            return Fail(QStringLiteral("%1 (no card answered on %2)").arg(failed, link->label));
+            return Fail(
+                QStringLiteral("%1 (no card answered on %2)").arg(kSendFailed, link->label));
         case TransferOutcome::kNotAcknowledged:
             return Fail(QStringLiteral("%1 (frame %2 of %3 was not acknowledged)")
-                            .arg(failed)
+                            .arg(kSendFailed)
                             .arg(report.failedFrame)
                             .arg(report.frames));
         case TransferOutcome::kCancelled:
             Fail(QStringLiteral("%1 (cancelled after %2 of %3 frames)")
-                     .arg(failed)
+                     .arg(kSendFailed)
                      .arg(report.framesSent)
                      .arg(report.frames));
             return kCancelledExitCode;

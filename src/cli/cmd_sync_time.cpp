@@ -9,7 +9,7 @@ int RunSyncTime(const QStringList& args) {
     if (!TakeLinkOptions(rest, options))
         return 2;
     if (!rest.isEmpty())
-        return UsageError("sync-time");
+        return UnexpectedArgument("sync-time", rest.front());
     const auto link = ResolveLink(options);
     if (!link)
         return 1;

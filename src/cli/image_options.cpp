@@ -8,17 +8,8 @@ namespace ledsign::cli {
 
 namespace {
 
-int PrintUsage(const char* name) {
-    for (const CliCommand& c : Commands()) {
-        if (qstrcmp(c.name, name) == 0)
-            Err() << "usage: ledsign-cli " << c.name << ' ' << c.usage << Qt::endl;
-    }
-    return 2;
-}
-
 bool Refuse(const char* name, const QString& why) {
-    Fail(why);
-    PrintUsage(name);
+    UsageError(name, why);
     return false;
 }
 

@@ -1,6 +1,10 @@
 #include "link_options.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 #include "cli_command.h"
 #include "link/card_probe.h"
@@ -12,21 +16,31 @@ namespace ledsign::cli {
 
 namespace {
 
-// Takes "--name VALUE" or "--name=VALUE" out of args; false when the value is missing.
-bool TakeValue(QStringList& args, const QString& name, std::optional<QString>& value) {
-    for (qsizetype i = 0; i < args.size(); ++i) {
+// Takes "--name VALUE" or "--name=VALUE" out of args. False with the reason when the value
+// is missing or the option is given twice.
+bool TakeValue(QStringList& args, const QString& name, std::optional<QString>& value,
+               QString& why) {
+    for (qsizetype i = 0; i < args.size();) {
+        std::optional<QString> found;
         if (args[i] == name) {
-            if (i + 1 >= args.size())
+            if (i + 1 >= args.size()) {
+                why = QStringLiteral("%1 needs a value").arg(name);
                 return false;
-            value = args[i + 1];
+            }
+            found = args[i + 1];
             args.remove(i, 2);
-            return true;
-        }
-        if (args[i].startsWith(name + u'=')) {
-            value = args[i].mid(name.size() + 1);
+        } else if (args[i].startsWith(name + u'=')) {
+            found = args[i].mid(name.size() + 1);
             args.remove(i);
-            return true;
+        } else {
+            ++i;
+            continue;
         }
+        if (value) {
+            why = QStringLiteral("%1 given twice").arg(name);
+            return false;
+        }
+        value = found;
     }
     return true;
 }
@@ -57,22 +71,37 @@ QString Label(const PortMap& ports, int port) {
     return QString::fromStdString(SerialPortText(port, ports.DevicePath(port)));
 }
 
+// The family of the card on the link's port, by the probe's query on that port alone.
+void AskCardModel(ResolvedLink& link) {
+    SerialPortOpener opener(link.ports);
+    const int port[] = {link.line.port};
+    const ProbeReport report = ProbeCard(opener, port);
+    if (report.cardType)
+        link.cardType = *report.cardType;
+    else if (report.result == kProbeUnknownFamily)
+        Err() << "ledsign-cli: " << UnknownFamilyText(link.label, report.familyReply) << Qt::endl;
+}
+
 }  // namespace
 
 bool TakeLinkOptions(QStringList& args, LinkOptions& options) {
     std::optional<QString> port, baud, card;
-    if (!TakeValue(args, QStringLiteral("--port"), port) ||
-        !TakeValue(args, QStringLiteral("--baud"), baud) ||
-        !TakeValue(args, QStringLiteral("--card"), card)) {
-        Fail(QStringLiteral("--port, --baud and --card need a value"));
+    QString why;
+    if (!TakeValue(args, QStringLiteral("--port"), port, why) ||
+        !TakeValue(args, QStringLiteral("--baud"), baud, why) ||
+        !TakeValue(args, QStringLiteral("--card"), card, why)) {
+        Fail(why);
         return false;
     }
     options.port = port;
     if (baud) {
         bool ok = false;
         const int rate = baud->toInt(&ok);
-        if (!ok || rate <= 0) {
-            Fail(QStringLiteral("bad baud rate \"%1\"").arg(*baud));
+        if (!ok ||
+            std::find(std::begin(kBaudRates), std::end(kBaudRates), rate) == std::end(kBaudRates)) {
+            Fail(QStringLiteral("bad baud rate \"%1\": the card speaks 9600, 28800, 57600 or "
+                                "115200")
+                     .arg(*baud));
             return false;
         }
         options.baud = rate;
@@ -108,7 +137,9 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
             return std::nullopt;
         link.line.port = *number;
         // A device given by path is named as given; a made-up COM number would only confuse.
-        link.label = options.port->startsWith(u'/') ? *options.port : Label(link.ports, *number);
+        link.label = IsDevicePath(*options.port) ? *options.port : Label(link.ports, *number);
+        if (options.askCardModel && !options.cardType)
+            AskCardModel(link);
         return link;
     }
 
@@ -133,12 +164,17 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
     return link;
 }
 
+bool IsDevicePath(const QString& text) {
+    return !ComNumber(text) && (text.contains(u'/') || QFileInfo::exists(text));
+}
+
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
     int number = 0;
     if (const auto com = ComNumber(text)) {
         number = *com;
-    } else if (text.startsWith(u'/')) {
-        const std::string device = text.toStdString();
+    } else if (IsDevicePath(text)) {
+        const std::string device =
+            QDir::cleanPath(QFileInfo(text).absoluteFilePath()).toStdString();
         const auto known = ports.PortForDevice(device);
         number = known ? *known : FreePortNumber(ports);
         if (!known)
@@ -180,16 +216,6 @@ int ReportCommand(const CommandResult& result, const ResolvedLink& link) {
             QStringLiteral("%1 (%2)").arg(QString::fromStdString(result.message), link.label));
     Out() << QString::fromStdString(result.message) << Qt::endl;
     return 0;
-}
-
-int UsageError(const char* name) {
-    for (const CliCommand& c : Commands()) {
-        if (qstrcmp(c.name, name) == 0) {
-            Err() << "usage: ledsign-cli " << c.name << ' ' << c.usage << Qt::endl;
-            return 2;
-        }
-    }
-    return 2;
 }
 
 }  // namespace ledsign::cli

@@ -18,6 +18,9 @@ struct LinkOptions {
     std::optional<QString> port;  // as given
     std::optional<int> baud;
     std::optional<int> cardType;
+    // Without --card, ask the card on --port for its family too (the probe's query), as the
+    // search without --port does: send needs the model's limits.
+    bool askCardModel = false;
 };
 
 // Takes the link options out of args, leaving the rest. False (after printing why) for a bad
@@ -29,15 +32,20 @@ PortMap SettingsPortMap();
 
 struct ResolvedLink {
     CardLine line;
-    int cardType = 0;  // from --card, the probe, or KV-S1
+    int cardType = 0;  // from --card, the card's answer, or KV-S1
     QString label;     // "COM3 (/dev/ttyS2)" for messages
     PortMap ports;     // with an entry for a device given by path
 };
 
 // Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms
-// for each port that opens without a card). Prints the reason and returns none when no card
-// was found or the port is not usable.
+// for each port that opens without a card); with --port and askCardModel, probes that one,
+// keeping KV-S1 when no card answers there (the command then reports why). Prints the reason and
+// returns none when no card was found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
+
+// True when text names a device rather than a COM number: a path, absolute or relative to the
+// current folder, or the name of a file here.
+bool IsDevicePath(const QString& text);
 
 // The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
 // number leads to it). Prints why and returns none when it is neither or has no device.
@@ -51,8 +59,5 @@ QString UnknownFamilyText(const QString& label, uint8_t reply);
 // Prints a command's message: on standard output when it succeeded (returns 0), else on
 // standard error with the port (returns 1).
 int ReportCommand(const CommandResult& result, const ResolvedLink& link);
-
-// "usage: ledsign-cli NAME USAGE" on standard error; returns 2.
-int UsageError(const char* name);
 
 }  // namespace ledsign::cli

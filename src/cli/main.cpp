@@ -1,4 +1,6 @@
 // ledsign-cli: the editor's core without a window, for scripts and support staff.
+#include <csignal>
+
 #include <QGuiApplication>
 
 #include "cli_command.h"
@@ -11,16 +13,21 @@ using ledsign::cli::Out;
 namespace {
 
 void PrintHelp(QTextStream& stream) {
-    stream << "usage: ledsign-cli COMMAND [ARGS]\n\ncommands:\n";
+    stream << "usage: ledsign-cli COMMAND [ARGS] | --help | --version\n\ncommands:\n";
     for (const auto& c : Commands()) {
         stream << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
     }
+    stream << "\nexit status: 0 done, 1 failed (the reason on standard error), 2 bad arguments, "
+              "130 send stopped by Ctrl-C\n";
     stream.flush();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away (`| head`) must never stop a transfer half-way: writes to a
+    // closed pipe fail quietly instead, and each command carries on to its end.
+    signal(SIGPIPE, SIG_IGN);
     // Fonts and images need a GUI application, but never a display.
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
@@ -30,6 +37,10 @@ int main(int argc, char** argv) {
         args.front() == QStringLiteral("-h") || args.front() == QStringLiteral("help")) {
         PrintHelp(args.isEmpty() ? Err() : Out());
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.front() == QStringLiteral("--version")) {
+        Out() << "ledsign-cli " << LEDSIGN_VERSION << Qt::endl;
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const auto& c : Commands()) {

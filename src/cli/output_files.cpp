@@ -1,7 +1,9 @@
 #include "output_files.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "cli_command.h"
 #include "model/atomic_file.h"
@@ -18,6 +20,16 @@ bool Commit(QSaveFile& file, const QString& path) {
     return true;
 }
 
+bool WriteAll(QSaveFile& file, const ByteVector& bytes) {
+    if (OpenAtomic(file) &&
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())) {
+        return true;
+    }
+    Fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    return false;
+}
+
 }  // namespace
 
 bool EnsureFolder(const QString& folder) {
@@ -30,14 +42,26 @@ bool EnsureFolder(const QString& folder) {
 bool WriteBytes(const QString& folder, const QString& name, const ByteVector& bytes) {
     const QString path = QDir(folder).filePath(name);
     QSaveFile file(path);
-    if (!OpenAtomic(file) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        Fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!WriteAll(file, bytes)) {
         file.cancelWriting();
         return false;
     }
     return Commit(file, path);
+}
+
+bool WriteBytePair(const QString& folder, const NamedBytes& first, const NamedBytes& second) {
+    const QDir dir(folder);
+    QSaveFile a(dir.filePath(first.name));
+    QSaveFile b(dir.filePath(second.name));
+    const bool written = WriteAll(a, first.bytes) && WriteAll(b, second.bytes) &&
+                         Commit(a, a.fileName()) && Commit(b, b.fileName());
+    if (!written) {
+        a.cancelWriting();
+        b.cancelWriting();
+        QFile::remove(a.fileName());
+        QFile::remove(b.fileName());
+    }
+    return written;
 }
 
 bool WritePng(const QString& folder, const QString& name, const QImage& image) {
@@ -49,6 +73,20 @@ bool WritePng(const QString& folder, const QString& name, const QImage& image) {
         return false;
     }
     return Commit(file, path);
+}
+
+bool RemoveEarlierOutputs(const QString& folder, std::initializer_list<QRegularExpression> names) {
+    QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const bool ours =
+            std::any_of(names.begin(), names.end(),
+                        [&](const QRegularExpression& re) { return re.match(entry).hasMatch(); });
+        if (ours && !dir.remove(entry)) {
+            Fail(QStringLiteral("cannot remove the earlier output %1").arg(dir.filePath(entry)));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ledsign::cli

@@ -2,7 +2,11 @@
 
 #include <QJsonArray>
 
+#include "cli_command.h"
 #include "model/clock_area.h"
+#include "model/clock_style.h"
+#include "render/card_ranges.h"
+#include "render/enter_mode.h"
 
 namespace ledsign::cli {
 
@@ -19,6 +23,31 @@ QString AreaTypeName(int type) {
         default:
             return QStringLiteral("type %1").arg(type);
     }
+}
+
+QString ClockStyleName(int flag) {
+    switch (EffectiveClockStyle(flag)) {
+        case kClockSingleLine:
+            return QStringLiteral("one line, a band along the top");
+        case kClockTwoLine112:
+            return QStringLiteral("two lines, a 112-dot column");
+        case kClockTwoLine80:
+            return QStringLiteral("two lines, an 80-dot column");
+        case kClockThreeLine112:
+            return QStringLiteral("three lines, a 112-dot column");
+        case kClockThreeLine80:
+            return QStringLiteral("three lines, an 80-dot column");
+        default:
+            return QStringLiteral("no style");
+    }
+}
+
+QString ScanModeName(int code) {
+    for (const ScanModeEntry& entry : kScanModeList) {
+        if (entry.code == code)
+            return QString::fromUtf8(entry.text);
+    }
+    return QStringLiteral("unknown");
 }
 
 QJsonObject AreaJson(const CUnit& area) {
@@ -65,19 +94,20 @@ QJsonObject ProjectInfoJson(const ProjectModel& project) {
 QString ProjectInfoText(const ProjectModel& project) {
     const ScreenParams& s = project.screen;
     QString text;
-    text += QStringLiteral("Screen \"%1\": %2 x %3 dots, scan mode %4, OE %5\n")
+    text += QStringLiteral("Screen \"%1\": %2 x %3 dots, scan mode %4 (%5), OE %6\n")
                 .arg(s.NodeName)
                 .arg(s.Width)
                 .arg(s.Height)
                 .arg(s.ScanMode)
+                .arg(ScanModeName(s.ScanMode))
                 .arg(s.OE);
     text += QStringLiteral("Daily on/off: %1, on %2, off %3\n")
                 .arg(s.OpenColseFlag ? QStringLiteral("enabled") : QStringLiteral("disabled"),
                      FormatTimeOfDay(s.openTime), FormatTimeOfDay(s.closeTime));
     text += QStringLiteral("Programs: %1\n").arg(project.programCount());
     for (const auto& program : project.programs()) {
-        text +=
-            QStringLiteral("  %1 (%2 areas)\n").arg(program->NodeName).arg(program->areaCount());
+        text += QStringLiteral("  %1 (%2)\n")
+                    .arg(program->NodeName, Counted(program->areaCount(), "area", "areas"));
         for (const auto& area : program->areas()) {
             text += QStringLiteral("    %1: %2, rect (%3, %4, %5, %6)")
                         .arg(area->NodeName, AreaTypeName(area->type))
@@ -86,11 +116,14 @@ QString ProjectInfoText(const ProjectModel& project) {
                         .arg(area->right)
                         .arg(area->bottom);
             if (area->IsClock()) {
-                text += QStringLiteral(", clock style %1\n")
-                            .arg(static_cast<const CTimeItem&>(*area).timeFlag);
+                const int flag = static_cast<const CTimeItem&>(*area).timeFlag;
+                text +=
+                    QStringLiteral(", clock style %1 (%2)\n").arg(flag).arg(ClockStyleName(flag));
             } else {
-                text += QStringLiteral(", enter mode %1, speed %2, still %3 s\n")
+                const QString effect = EnterModeName(area->EnterMode);
+                text += QStringLiteral(", enter mode %1 (%2), speed %3, still %4 s\n")
                             .arg(area->EnterMode)
+                            .arg(effect.isEmpty() ? QStringLiteral("unknown") : effect)
                             .arg(area->EnterSpeed)
                             .arg(area->StillTime);
             }

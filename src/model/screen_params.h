@@ -20,6 +20,9 @@ QString CardTypeName(int cardType);
 // Card model code for a display name, or -1.
 int CardTypeFromName(const QString& name);
 
+// The baud rates a card speaks, in the order the screen settings list them.
+inline constexpr int kBaudRates[] = {9600, 28800, 57600, 115200};
+
 // Hour and minute of the daily switch-on/off times; only these two are stored and sent.
 struct TimeOfDay {
     int hour = 0;    // 0–23

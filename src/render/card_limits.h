@@ -19,6 +19,7 @@ std::optional<CardLimits> LimitsForCard(int cardType);
 
 enum class CardLimitStatus {
     kOk,
+    kScreenSize,      // the card model cannot drive a screen of this size
     kEmpty,           // no screen to send
     kTooManyScreens,  // more screens than the model stores
     kTooManyDots,     // DotStream larger than the model stores

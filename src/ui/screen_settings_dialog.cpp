@@ -12,7 +12,7 @@
 
 #include "model/screen_params.h"
 #include "model/settings.h"
-#include "ui/card_ranges.h"
+#include "render/card_ranges.h"
 #include "ui/editor_panel.h"
 #include "ui/step_spin_box.h"
 
@@ -20,7 +20,6 @@ namespace ledsign {
 
 namespace {
 
-constexpr int kBaudRates[] = {9600, 28800, 57600, 115200};
 constexpr int kCardModels[] = {kCardKvS1, kCardKvS2, kCardKvS3, kCardKvM1, kCardKvM2};
 
 QGroupBox* Group(const QString& title, QWidget* parent) {

@@ -7,21 +7,19 @@
 #include <QVBoxLayout>
 
 #include "model/project_model.h"
-#include "render/card_image.h"
-#include "render/card_limits.h"
+#include "render/compile_for_card.h"
 #include "ui/prompter.h"
 
 namespace ledsign {
 
 PreparedImage PrepareSendImage(ProjectModel& project, int cardType) {
+    CardImageForModel compiled = CompileForCard(project, cardType);
     PreparedImage image;
-    image.screens = CompileProject(project, image.param, image.dots);
-    const CardLimitCheck check = CheckCardLimits(cardType, image.screens, image.dots.size());
-    if (!check) {
-        image.refusal = check.message.toStdString();
-        image.param.clear();
-        image.dots.clear();
-    }
+    image.screens = compiled.screens;
+    image.param = std::move(compiled.param);
+    image.dots = std::move(compiled.dots);
+    if (!compiled.check)
+        image.refusal = compiled.check.message.toStdString();
     return image;
 }
 

@@ -26,8 +26,9 @@ class Prompter;
 inline const QString kSendDialogTitle = QStringLiteral("发送数据");
 inline const QString kSendWaitText = QStringLiteral("请等待发送完毕!");
 
-// The project compiled and checked against the limits of card model `cardType`: what the
-// transfer sends, or the refusal that says why nothing is sent. Reads and replays the
+// The project compiled and checked against the limits of card model `cardType` (a screen size
+// the model cannot drive is refused before compiling): what the transfer sends, or the
+// refusal that says why nothing is sent. Reads and replays the
 // project, so only one thread may use it meanwhile.
 PreparedImage PrepareSendImage(ProjectModel& project, int cardType);
 

@@ -6,14 +6,17 @@
 #include <QImage>
 
 #include "cli_runner.h"
+#include "project_fixtures.h"
 #include "render/card_image_decode.h"
 #include "support/temp_dir.h"
 
 namespace ledsign {
 namespace {
 
+using test::ClockOnlyProject;
 using test::ExamplePath;
 using test::RunCli;
+using test::TextProject;
 
 ByteVector ReadBytes(const QString& path) {
     QFile file(path);
@@ -21,25 +24,6 @@ ByteVector ReadBytes(const QString& path) {
         return {};
     const QByteArray data = file.readAll();
     return ByteVector(data.begin(), data.end());
-}
-
-// A project of `programs` programs, each holding only a clock, on a 160 × 16 screen.
-QString ClockOnlyProject(const test::TempDir& dir, int programs) {
-    QString xml = QStringLiteral(
-        "<LEDProject><Screen NodeName=\"s\" Width=\"160\" Height=\"16\" OpenColseFlag=\"0\" "
-        "openTime=\"8-0\" closeTime=\"17-30\" ScanMode=\"49\" OE=\"1\">");
-    for (int i = 0; i < programs; ++i) {
-        xml += QStringLiteral(
-                   "<Program NodeName=\"p%1\"><Unit NodeName=\"t\" type=\"3\" "
-                   "timeFlag=\"1\"/></Program>")
-                   .arg(i);
-    }
-    xml += QStringLiteral("</Screen></LEDProject>");
-    const QString path = dir.Path(QStringLiteral("clocks-%1.pro").arg(programs));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xml.toUtf8());
-    return path;
 }
 
 TEST(CliCompileTest, DemoProject_WritesTheStreamsAndPrintsTheFrameCount) {
@@ -129,6 +113,87 @@ TEST(CliCompileTest, OverTheCardsLimits_RefusedWithItsMessageAndNoFiles) {
             << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(QFile::exists(out + "/dots.bin"), c.exitCode == 0);
     }
+}
+
+TEST(CliCompileTest, ScreenTheCardCannotDrive_RefusedWithItsRangeByCompileAndRender) {
+    test::TempDir dir;
+    struct Case {
+        int width, height;
+        const char* card;     // nullptr: the default model
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {2048, 16, nullptr, "提示：屏幕尺寸超出KV-S1卡控制范围：32*16--512*128"},
+        {1024, 128, nullptr, "提示：屏幕尺寸超出KV-S1卡控制范围：32*16--512*128"},
+        {1024, 256, "KV-S3", "提示：屏幕尺寸超出KV-S3卡控制范围：32*16--1024*128"},
+        {256, 256, "KV-M1", "提示：屏幕尺寸超出KV-M1卡控制范围：32*16--1024*64"},
+        {1024, 128, "KV-M2", "提示：屏幕尺寸超出KV-M2卡(室外)控制范围：32*16--1024*64"},
+        {100, 24, nullptr, "提示：屏幕宽度100点不是8的倍数，控制卡无法显示！"},
+        {512, 128, "KV-M1", nullptr},
+        {104, 24, nullptr, nullptr},  // off the dialog's steps, yet whole bytes a row
+    };
+    for (const Case& c : cases) {
+        const QString project = TextProject(dir, c.width, c.height);
+        for (const char* command : {"compile", "render"}) {
+            SCOPED_TRACE(testing::Message() << command << ' ' << c.width << 'x' << c.height << ' '
+                                            << (c.card ? c.card : ""));
+            const QString out = dir.Path(QStringLiteral("out-%1").arg(command));
+            QDir(out).removeRecursively();
+            QStringList args{command, project, "-o", out};
+            if (c.card)
+                args << "--card" << c.card;
+            const auto r = RunCli(args);
+            if (c.refusal == nullptr) {
+                EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.refusal))) << r.err.toStdString();
+            EXPECT_TRUE(QDir(out).isEmpty()) << "nothing is written";
+        }
+    }
+}
+
+TEST(CliRenderTest, MoreScreensThanTheCardStores_RefusedInsteadOfDrawingAWrappedCount) {
+    test::TempDir dir;
+    // One 32-dot screen for every four letters or so: far more than 255 screens.
+    const QString project = TextProject(dir, 32, 16, QString(1500, u'W'));
+    const QString out = dir.Path("out");
+    const auto r = RunCli({"render", project, "-o", out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("提示：S卡最大支持255屏，请减少数据或增大屏幕！")))
+        << r.err.toStdString();
+    EXPECT_TRUE(QDir(out).entryList({"*.png"}, QDir::Files).isEmpty());
+}
+
+TEST(CliCompileTest, SecondFileCannotBeWritten_NeitherImageFileIsLeft) {
+    test::TempDir dir;
+    QFile old(dir.Path("param.bin"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier run");
+    old.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dots.bin"));  // in the way of the second file
+    const auto r = RunCli({"compile", ExamplePath("demo.pro"), "-o", dir.path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("dots.bin")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.Path("param.bin")));
+}
+
+TEST(CliRenderTest, SecondRunIntoTheSameFolder_LeavesOnlyItsOwnPicturesAndForeignFiles) {
+    test::TempDir dir;
+    const QString out = dir.Path("out");
+    ASSERT_EQ(RunCli({"render", ExamplePath("clocks.pro"), "-o", out}).exitCode, 0);
+    const QStringList foreign = {"notes.txt", "screen-final.png", "program-1.png.bak"};
+    for (const QString& name : foreign) {
+        QFile file(QDir(out).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto r = RunCli({"render", ExamplePath("demo.pro"), "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList expected = {"program-01.png", "screen-001.png"};
+    expected += foreign;
+    expected.sort();
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
 }
 
 TEST(CliCompileTest, NothingToShow_RefusedAsEmpty) {

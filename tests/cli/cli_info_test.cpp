@@ -24,6 +24,28 @@ TEST(CliInfoTest, SampleProject_PrintsScreenProgramsAndAreas) {
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
+TEST(CliInfoTest, CodesComeWithTheirNamesAndCountsWithTheRightNoun) {
+    test::TempDir dir;
+    const QString path = dir.Path(QStringLiteral("one.pro"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<LEDProject><Screen NodeName="s" Width="256" Height="32" OpenColseFlag="0" )"
+            R"(openTime="8-0" closeTime="17-30" ScanMode="16" OE="1"><Program NodeName="p">)"
+            R"(<Unit NodeName="c" type="3" timeFlag="2"/></Program></Screen></LEDProject>)");
+    f.close();
+    const auto r = RunCli({"info", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("scan mode 16 (1/16)"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("p (1 area)"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("clock style 2 (two lines, a 112-dot column)")))
+        << r.out.toStdString();
+
+    const auto demo = RunCli({"info", ExamplePath("demo.pro")});
+    EXPECT_TRUE(demo.out.contains(QStringLiteral("(2 areas)"))) << demo.out.toStdString();
+    EXPECT_TRUE(demo.out.contains(QStringLiteral("enter mode 17 (向左连续移动)")))
+        << demo.out.toStdString();
+}
+
 TEST(CliInfoTest, Json_UsesTheModelsFieldNames) {
     const auto r = RunCli({"info", ExamplePath("demo.pro"), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -14,6 +14,7 @@
 #include "link/project_transfer.h"
 #include "link_cli_runner.h"
 #include "model/project_file.h"
+#include "project_fixtures.h"
 #include "render/card_image.h"
 
 namespace ledsign {
@@ -38,9 +39,20 @@ struct Card {
     mutable cardsim::CardSimHost host;
 };
 
+// A project whose stored schedule is enabled, on at 06:30 and off at 22:15.
+QString ScheduledProject(const TempDir& dir) {
+    const QString path = dir.Path("scheduled.pro");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<LEDProject><Screen NodeName="s" Width="256" Height="80" OpenColseFlag="1" )"
+               R"(openTime="6-30" closeTime="22-15" ScanMode="49" OE="1"/></LEDProject>)");
+    return path;
+}
+
 TEST(CliLinkTest, ControlCommandsPrintTheCardsAnswerAndChangeTheCard) {
     TempDir home;
     Card card;
+    const QString scheduled = ScheduledProject(home);
     struct Case {
         QStringList args;
         QString message;
@@ -49,7 +61,8 @@ TEST(CliLinkTest, ControlCommandsPrintTheCardsAnswerAndChangeTheCard) {
         {{"sync-time"}, "校时成功！"},
         {{"power", "off"}, "强制关机命令成功"},
         {{"power", "on"}, "强制开机命令成功"},
-        {{"schedule", "--on", "6:30", "--off", "22:15", "--disable"}, "定时开关机设置成功"},
+        {{"schedule", scheduled, "--disable"},
+         "定时开关机设置成功 (on 06:30, off 22:15, disabled)"},
         {{"reset"}, "复位成功"},
     };
     for (const Case& c : cases) {
@@ -89,7 +102,9 @@ TEST(CliLinkTest, FailuresExitNonZeroWithTheSystemsMessage) {
         {{"power", "on"}, silent.device(), "连接控制卡失败，请检查控制卡是否正常。"},
         {{"power", "on"}, nak.device(), "强制开机命令执行失败。请重试！"},
         {{"power", "off"}, nak.device(), "强制关机命令执行失败。请重试！"},
-        {{"schedule"}, nak.device(), "定时开关机命令，发送失败。请重试！"},
+        {{"schedule", "--on", "8:00", "--off", "17:30"},
+         nak.device(),
+         "定时开关机命令，发送失败。请重试！"},
         {{"sync-time"}, missing, "打开串口失败！请检查串口"},
         {{"reset"}, missing, "串口打开失败，请检查串口！"},
         {{"send", Example("demo.pro")}, missing, "提示：串口打开失败，请重启操作系统后重试。"},
@@ -121,6 +136,100 @@ TEST(CliLinkTest, BadArgumentsAreRefusedBeforeAnyPortIsOpened) {
     EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
 }
 
+TEST(CliLinkTest, ScheduleSendsTheProjectsScheduleOrBothGivenTimesAndRepeatsThem) {
+    TempDir home;
+    Card card;
+    const QString scheduled = ScheduledProject(home);
+    const struct {
+        QStringList args;
+        QString said;
+        bool enabled;
+        int onHour, onMinute, offHour, offMinute;
+    } cases[] = {
+        {{"schedule", scheduled},
+         "定时开关机设置成功 (on 06:30, off 22:15, enabled)",
+         true,
+         6,
+         30,
+         22,
+         15},
+        {{"schedule", "--on", "7:05", "--off", "19:00"},
+         "定时开关机设置成功 (on 07:05, off 19:00, enabled)",
+         true,
+         7,
+         5,
+         19,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto r = RunLinkCli(home, QStringList(c.args) << "--port" << card.device());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), c.said);
+        const auto schedule = card.Inspect([](auto& c) { return c.schedule(); });
+        ASSERT_TRUE(schedule);
+        EXPECT_EQ(schedule->enabled, c.enabled);
+        EXPECT_EQ(schedule->onHour, c.onHour);
+        EXPECT_EQ(schedule->onMinute, c.onMinute);
+        EXPECT_EQ(schedule->offHour, c.offHour);
+        EXPECT_EQ(schedule->offMinute, c.offMinute);
+    }
+}
+
+TEST(CliLinkTest, UsageErrorsExitTwoAndNameTheBadArgument) {
+    TempDir home;
+    Card card;
+    const QString scheduled = ScheduledProject(home);
+    const struct {
+        QStringList args;
+        const char* named;
+    } cases[] = {
+        {{"schedule"}, "--on and --off"},
+        {{"schedule", "--on", "6:00"}, "--on and --off"},
+        {{"schedule", "--disable"}, "--disable"},
+        {{"schedule", "--disable", "--on", "6:00", "--off", "7:00"}, "--disable"},
+        {{"schedule", scheduled, "--off", "7:00"}, "PROJECT.pro or --on and --off"},
+        {{"schedule", "--on", "24:00", "--off", "7:00"}, "24:00"},
+        {{"schedule", "--on", "6:00", "--on", "7:00", "--off", "8:00"}, "--on given twice"},
+        {{"schedule", "--at", "6:00"}, "--at"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto r = RunLinkCli(home, QStringList(c.args) << "--port" << card.device());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.named))) << r.err.toStdString();
+    }
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
+}
+
+TEST(CliLinkTest, DevicePathRelativeToTheCurrentFolder_ReachesTheCard) {
+    TempDir home;
+    Card card;
+    const QFileInfo device(card.device());
+    const QString parent = device.dir().dirName();  // "pts"
+    const struct {
+        QString folder;
+        QString port;
+    } cases[] = {
+        // (A bare pty number would be read as a COM number.)
+        {device.dir().absolutePath(), "./" + device.fileName()},
+        {device.dir().absolutePath(), "../" + parent + "/" + device.fileName()},
+        {QFileInfo(device.dir().absolutePath()).dir().absolutePath(),
+         parent + "/" + device.fileName()},
+    };
+    int syncs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.folder + " " + c.port).toStdString());
+        QProcess process;
+        process.setWorkingDirectory(c.folder);
+        test::StartCli(process, home, {"sync-time", "--port", c.port});
+        const auto r = test::Finish(process);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), "校时成功！");
+        EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), ++syncs);
+    }
+}
+
 TEST(CliLinkTest, SendPlacesClocksForTheCardModel_KvS3RefusesASingleLineOnlyClock) {
     // On 160 x 16 only the single-line clock fits, which KV-S3 cannot show: the project is
     // refused before anything is sent, instead of being sent as if for another card.
@@ -137,6 +246,50 @@ TEST(CliLinkTest, SendPlacesClocksForTheCardModel_KvS3RefusesASingleLineOnlyCloc
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("项目文件已经损坏"))) << r.err.toStdString();
     EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), 0);
+}
+
+TEST(CliLinkTest, SendOfAScreenTheCardCannotDrive_RefusedWithoutTouchingTheCard) {
+    TempDir home;
+    Card card;
+    const QString wide = test::TextProject(home, 2048, 16);
+    const struct {
+        QStringList extra;
+        const char* refusal;
+        int handshakes;  // the family query's, when the model is asked
+    } cases[] = {
+        {{"--card", "KV-S1"}, "提示：屏幕尺寸超出KV-S1卡控制范围：32*16--512*128", 0},
+        {{"--card", "KV-M2"}, "提示：屏幕尺寸超出KV-M2卡(室外)控制范围：32*16--1024*64", 0},
+        // An S card calls itself KV-S3.
+        {{}, "提示：屏幕尺寸超出KV-S3卡控制范围：32*16--1024*128", 1},
+    };
+    int handshakes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.join(' ').toStdString());
+        const auto r =
+            RunLinkCli(home, QStringList{"send", wide, "--port", card.device()} + c.extra);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(c.refusal)))
+            << r.out.toStdString() << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("对时成功"));
+        handshakes += c.handshakes;
+        EXPECT_EQ(card.Inspect([](auto& c) { return c.handshakes(); }), handshakes);
+    }
+    EXPECT_EQ(card.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+}
+
+TEST(CliLinkTest, SendWithPortAndNoCard_UsesTheLimitsOfTheModelTheCardNames) {
+    TempDir home;
+    Card m1({kFamilyM, {}});
+    // Too many screens for KV-M1, though a KV-S1 would take them.
+    auto r = RunLinkCli(home, {"send", test::ClockOnlyProject(home, 50), "--port", m1.device()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains("提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！"))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(m1.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+    // Too wide for KV-S1, within KV-M1's range.
+    r = RunLinkCli(home, {"send", test::TextProject(home, 1024, 64), "--port", m1.device()});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(m1.host.WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
 }
 
 TEST(CliLinkTest, ProbeNamesTheFirstCardThatAnswers) {
@@ -233,6 +386,23 @@ TEST(CliLinkTest, InterruptStopsTheSendBetweenFramesWithoutClosingByte) {
     EXPECT_TRUE(r.err.contains("发送失败")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("cancelled")) << r.err.toStdString();
     EXPECT_EQ(card.Inspect([](auto& c) { return c.transfersCompleted(); }), 0);
+}
+
+TEST(CliLinkTest, ReaderGoneMidTransfer_TheTransferStillCompletes) {
+    TempDir home;
+    Card card;
+    // head leaves after the third line, before the first frame is reported.
+    QProcess shell;
+    shell.setProcessEnvironment(test::ScratchHome(home));
+    shell.start("/bin/bash",
+                {"-c",
+                 "\"$0\" send \"$1\" --port \"$2\" | head -3 >/dev/null; "
+                 "echo \"status ${PIPESTATUS[0]}\"",
+                 QStringLiteral(LEDSIGN_CLI_PATH), Example("clocks.pro"), card.device()});
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    const QString said = QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(said, "status 0") << shell.readAllStandardError().toStdString();
+    ASSERT_TRUE(card.host.WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
 }
 
 // Waits until the process has printed `text` on standard output; everything read so far.

@@ -162,9 +162,25 @@ TEST(CliPreviewTest, ProgramThatNeverEnds_StopsAfterTheDefaultLimitWithAWarning)
     const CliResult r = RunCli({QStringLiteral("preview"), project, QStringLiteral("-o"), gif});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("2000 ticks"))) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("坏效果"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("program 1 \"坏效果\" did not end its cycle")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("--seconds"))) << r.err.toStdString();
     EXPECT_EQ(ReadGif(gif).TotalMs(), 2000 * 60);
+}
+
+TEST(CliPreviewTest, ShowLongerThanTheLimit_WarnsSoWithoutBlamingAProgram) {
+    TempDir dir;
+    QString programs;
+    for (int i = 1; i <= 13; ++i)  // ten seconds each
+        programs += TextProgram(QStringLiteral("节目%1").arg(i), 0, 10, 64, 16);
+    const QString project = WriteProject(dir, 64, 16, programs);
+    const QString gif = dir.Path(QStringLiteral("show.gif"));
+    const CliResult r = RunCli({QStringLiteral("preview"), project, QStringLiteral("-o"), gif});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the show is longer than 120 s")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("did not end"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("of 13 programs"))) << r.out.toStdString();
 }
 
 TEST(CliPreviewTest, Blink_FlashesShowAsTwentyMillisecondFrames) {
@@ -203,6 +219,29 @@ TEST(CliPreviewTest, BlinkFrames_EachFlashIsItsOwnPictureBeforeItsTick) {
     const QImage flash(folder.filePath(flashes.front()));
     const QImage rest(folder.filePath(QStringLiteral("00001.png")));
     EXPECT_NE(flash, rest);
+}
+
+TEST(CliPreviewTest, FramesTwiceIntoOneFolder_LeaveOnlyTheSecondRunsFrames) {
+    TempDir dir;
+    const QString blink =
+        WriteProject(dir, 64, 16, TextProgram(QStringLiteral("闪"), 16, 1, 64, 16));
+    const QString framesDir = dir.Path(QStringLiteral("frames"));
+    ASSERT_EQ(
+        RunCli({QStringLiteral("preview"), blink, QStringLiteral("--frames"), framesDir}).exitCode,
+        0);
+    QFile foreign(QDir(framesDir).filePath(QStringLiteral("title-card.png")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+
+    const QString still = WriteProject(dir, 160, 16, ClockProgram(QStringLiteral("钟")));
+    ASSERT_EQ(RunCli({QStringLiteral("preview"), still, QStringLiteral("--frames"), framesDir,
+                      QStringLiteral("--seconds"), QStringLiteral("1")})
+                  .exitCode,
+              0);
+    const QDir folder(framesDir);
+    EXPECT_TRUE(folder.entryList({QStringLiteral("*-flash.png")}, QDir::Files).isEmpty());
+    EXPECT_EQ(folder.entryList({QStringLiteral("?????.png")}, QDir::Files).size(), 17);
+    EXPECT_TRUE(folder.exists(QStringLiteral("title-card.png")));
 }
 
 TEST(CliPreviewTest, EffectsExample_PlaysEveryProgramAndComesRound) {

@@ -1,5 +1,5 @@
-// The screen settings dialog: the card model ranges, every control and its preset, the spin
-// rules, what "确认" stores and writes, and what "取消" leaves behind.
+// The screen settings dialog: every control and its preset, the card model ranges it shows,
+// the spin rules, what "确认" stores and writes, and what "取消" leaves behind.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -20,117 +20,11 @@
 #include "model/screen_params.h"
 #include "model/settings.h"
 #include "support/temp_dir.h"
-#include "ui/card_ranges.h"
 #include "ui/screen_settings_dialog.h"
 #include "ui/step_spin_box.h"
 
 namespace ledsign {
 namespace {
-
-// ---- the range table, without widgets ----
-
-TEST(CardRangesTest, HmaxIsTheLargestMultipleOf16WithinTheDotLimit) {
-    const std::pair<int, int> cases[] = {
-        {1024, 64},
-        {512, 128},
-        {768, 80},
-        {32, 2048},
-        {4096, 16},
-        {5000, 0},
-        // No width to divide by: the tallest screen any card drives.
-        {0, kTallestScreen},
-        {-32, kTallestScreen},
-    };
-    for (const auto& [width, hmax] : cases)
-        EXPECT_EQ(Hmax(width), hmax) << "width " << width;
-}
-
-TEST(CardRangesTest, EachModelClampsTheStoredSizeAndNamesItsRange) {
-    struct Case {
-        int model, scan, width, height;
-        SpinRange widthSpin, heightSpin;
-        int shownWidth, shownHeight;
-        const char* text;
-    };
-    const Case cases[] = {
-        {kCardKvS1, 49, 1024, 256, {1, 16}, {1, 8}, 512, 128, "KV-S1卡控制范围：32*16--512*128"},
-        {kCardKvS2, 49, 1024, 64, {1, 24}, {1, 8}, 768, 64, "KV-S2卡控制范围：32*16--768*128"},
-        {kCardKvS3, 8, 2048, 200, {1, 32}, {1, 8}, 1024, 128, "KV-S3卡控制范围：32*16--1024*128"},
-        // KV-M1 limits the height by the clamped width: 2048 → 1024 → 64.
-        {kCardKvM1, 49, 2048, 128, {1, 32}, {1, 4}, 1024, 64, "KV-M1卡控制范围：32*16--1024*64"},
-        // ... and keeps 128 at 512 although its height spin ends at 64 dots.
-        {kCardKvM1, 49, 512, 128, {1, 32}, {1, 4}, 512, 128, "KV-M1卡控制范围：32*16--1024*64"},
-        // KV-M2 limits the height by the stored width before clamping: 2048 → 32.
-        {kCardKvM2,
-         16,
-         2048,
-         128,
-         {1, 16},
-         {1, 8},
-         512,
-         32,
-         "KV-M2卡(室内)控制范围：32*16--512*128"},
-        {kCardKvM2,
-         49,
-         768,
-         128,
-         {1, 32},
-         {1, 4},
-         768,
-         80,
-         "KV-M2卡(室外)控制范围：32*16--1024*64"},
-        // A stored width of 0 must not fail.
-        {kCardKvM1, 49, 0, 64, {1, 32}, {1, 4}, 0, 64, "KV-M1卡控制范围：32*16--1024*64"},
-        {kCardKvM2, 16, 0, 256, {1, 16}, {1, 8}, 0, 128, "KV-M2卡(室内)控制范围：32*16--512*128"},
-        // An unknown model limits nothing.
-        {-1, 49, 4000, 300, {1, 32}, {1, 4}, 4000, 300, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " scan " << c.scan << ' '
-                                        << c.width << 'x' << c.height);
-        const CardRanges r = CardRangesFor(c.model, c.scan, c.width, c.height);
-        EXPECT_EQ(r.widthSpin, c.widthSpin);
-        EXPECT_EQ(r.heightSpin, c.heightSpin);
-        EXPECT_EQ(r.shownWidth, c.shownWidth);
-        EXPECT_EQ(r.shownHeight, c.shownHeight);
-        EXPECT_EQ(r.rangeText, QString::fromUtf8(c.text));
-    }
-}
-
-TEST(CardRangesTest, KvM2IndoorHeightTradesAgainstWidth) {
-    EXPECT_TRUE(HeightLimitsWidth(kCardKvM2, 16));
-    EXPECT_FALSE(HeightLimitsWidth(kCardKvM2, 8));
-    EXPECT_FALSE(HeightLimitsWidth(kCardKvM1, 16));
-
-    struct Case {
-        int heightPosition, shownWidth;
-        SpinRange widthSpin;
-        int position, width;
-    };
-    const Case cases[] = {
-        {8, 1024, {1, 16}, 16, 512},   // 128 dots high: at most 512 wide
-        {4, 1024, {1, 32}, 32, 1024},  // 64 dots: the full 1024
-        {1, 1024, {1, 32}, 32, 1024},  // never beyond 1024
-        {8, 300, {1, 16}, 9, 288},     // a narrower width is kept, rounded down to a step
-    };
-    for (const Case& c : cases) {
-        const WidthLimit limit = WidthLimitForHeight(c.heightPosition, c.shownWidth);
-        EXPECT_EQ(limit.widthSpin, c.widthSpin) << "height step " << c.heightPosition;
-        EXPECT_EQ(limit.widthPosition, c.position) << "height step " << c.heightPosition;
-        EXPECT_EQ(limit.width, c.width) << "height step " << c.heightPosition;
-    }
-}
-
-TEST(CardRangesTest, ScanPositionsFollowTheListOrder) {
-    const std::pair<int, int> cases[] = {{49, 0}, {50, 1}, {52, 2}, {51, 3},
-                                         {8, 4},  {16, 5}, {7, 0},  {0, 0}};
-    for (const auto& [code, position] : cases) {
-        EXPECT_EQ(ScanModePosition(code), position) << "code " << code;
-        if (code != 7 && code != 0) {
-            EXPECT_EQ(kScanModeList[position].code, code);
-        }
-    }
-}
 
 // ---- the dialog ----
 

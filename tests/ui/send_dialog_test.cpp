@@ -207,6 +207,8 @@ TEST_F(SendDialogTest, ProjectTheCardCannotTake_IsRefusedWithoutOpeningThePort) 
         int clockPrograms;
         int cardType;
         QString status;
+        int width = 256;
+        int height = 80;
     };
     const Case cases[] = {
         {"empty project", 0, kCardKvS1, QStringLiteral("提示：数据为空或者字体过大超出显示区域！")},
@@ -214,10 +216,16 @@ TEST_F(SendDialogTest, ProjectTheCardCannotTake_IsRefusedWithoutOpeningThePort) 
          QStringLiteral("提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！")},
         {"33280 dot bytes on KV-M1", 13, kCardKvM1,
          QStringLiteral("提示：添加数据太多，请减少数据量！")},
+        {"1024 × 128 on KV-S1", 1, kCardKvS1,
+         QStringLiteral("提示：屏幕尺寸超出KV-S1卡控制范围：32*16--512*128"), 1024, 128},
+        {"256 × 256 on KV-M1", 1, kCardKvM1,
+         QStringLiteral("提示：屏幕尺寸超出KV-M1卡控制范围：32*16--1024*64"), 256, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         project_.Clear();
+        project_.screen.Width = c.width;
+        project_.screen.Height = c.height;
         AddClockPrograms(project_, c.clockPrograms);
         project_.screen.cardType = c.cardType;
         prompter_.Clear();

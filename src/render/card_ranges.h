@@ -1,9 +1,12 @@
 #pragma once
 // The screen size limits of each control card model, as the screen settings dialog enforces
-// them through its two spin buttons. Widths and heights are in dots; spin positions are in
-// steps of 32 dots (width) and 16 dots (height). Pure functions; any thread.
+// them through its two spin buttons, and the check that keeps any other size from reaching a
+// card. Widths and heights are in dots; spin positions are in steps of 32 dots (width) and
+// 16 dots (height). Pure functions; any thread.
 
 #include <QString>
+
+#include "render/card_limits.h"
 
 namespace ledsign {
 
@@ -66,5 +69,12 @@ bool HeightLimitsWidth(int cardType, int scanMode);
 // The width spin after the height spin moved to heightPosition (steps, at least 1), with the
 // width edit showing shownWidth dots.
 WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth);
+
+// Whether card model cardType (any value) at scan code scanMode drives a width × height screen:
+// at least 32 × 16, no more than its range (the size the settings dialog would keep
+// unchanged), and a width of whole bytes, since the image carries the width in bytes and packs
+// each row into them. A model outside the list is bounded by what the image header can
+// carry. Checked before the project is compiled; the message is the status line that refuses.
+CardLimitCheck CheckScreenSize(int cardType, int scanMode, int width, int height);
 
 }  // namespace ledsign

@@ -1,4 +1,4 @@
-#include "ui/card_ranges.h"
+#include "render/card_ranges.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,6 +12,20 @@ namespace {
 constexpr int kDotLimit = 65536;  // KV-M cards: width x height at most this many dots
 constexpr int kIndoorScan = 16;   // KV-M2's indoor (1/16 scan) mode
 constexpr int kWidestScreen = 1024;
+// What the image header can carry for a model without a range: width / 8 and height in a
+// byte each.
+constexpr int kWidestEncodable = 255 * 8;
+constexpr int kTallestEncodable = 255;
+constexpr int kDotsPerByte = 8;
+
+// The dialog keeps a size within its model's range unchanged.
+bool WithinRange(int width, int height, const CardRanges& ranges) {
+    if (width < kWidthStep || height < kHeightStep)
+        return false;
+    if (ranges.rangeText.isEmpty())
+        return width <= kWidestEncodable && height <= kTallestEncodable;
+    return height <= kTallestScreen && ranges.shownWidth == width && ranges.shownHeight == height;
+}
 
 }  // namespace
 
@@ -93,6 +107,24 @@ WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth) {
     const int widest = std::min(kDotLimit / height, kWidestScreen);
     const int position = std::min(widest, shownWidth) / kWidthStep;
     return {{1, widest / kWidthStep}, position, position * kWidthStep};
+}
+
+CardLimitCheck CheckScreenSize(int cardType, int scanMode, int width, int height) {
+    const CardRanges ranges = CardRangesFor(cardType, scanMode, width, height);
+    if (!WithinRange(width, height, ranges)) {
+        const QString range = ranges.rangeText.isEmpty()
+                                  ? QStringLiteral("控制卡控制范围：%1*%2--%3*%4")
+                                        .arg(kWidthStep)
+                                        .arg(kHeightStep)
+                                        .arg(kWidestEncodable)
+                                        .arg(kTallestEncodable)
+                                  : ranges.rangeText;
+        return {CardLimitStatus::kScreenSize, QStringLiteral("提示：屏幕尺寸超出") + range};
+    }
+    if (width % kDotsPerByte != 0)
+        return {CardLimitStatus::kScreenSize,
+                QStringLiteral("提示：屏幕宽度%1点不是8的倍数，控制卡无法显示！").arg(width)};
+    return {};
 }
 
 }  // namespace ledsign
