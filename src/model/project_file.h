@@ -12,8 +12,6 @@ namespace ledsign {
 
 // Files larger than this are refused unread: a real project is a few hundred kilobytes.
 inline constexpr qint64 kMaxProjectFileBytes = 32 * 1024 * 1024;
-// Screen sizes beyond this cannot come from any card model and are refused as damage.
-inline constexpr int kMaxScreenDots = 4096;
 
 enum class LoadStatus {
     kOk,

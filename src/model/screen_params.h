@@ -20,6 +20,10 @@ QString CardTypeName(int cardType);
 // Card model code for a display name, or -1.
 int CardTypeFromName(const QString& name);
 
+// Screen sizes beyond this cannot come from any card model: project files holding one are
+// refused as damage, and the settings file's size keys fall back to their defaults.
+inline constexpr int kMaxScreenDots = 4096;
+
 // Hour and minute of the daily switch-on/off times; only these two are stored and sent.
 struct TimeOfDay {
     int hour = 0;    // 0–23
