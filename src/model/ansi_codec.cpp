@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
 
 namespace ledsign {
 
@@ -12,6 +11,7 @@ namespace {
 
 // CP936 is GBK plus the euro sign at 0x80, which is what Windows means by code page 936.
 constexpr const char* kAnsiCharset = "CP936";
+const char* ansiCharset = kAnsiCharset;
 
 // One conversion descriptor per call keeps the codec thread-safe: the transfer worker
 // converts while the UI thread may too.
@@ -23,10 +23,6 @@ class Converter {
             iconv_close(cd_);
     }
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    void Require() const {
-        if (!ok())
-            throw std::runtime_error("iconv cannot convert between UTF-8 and CP936");
-    }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -78,10 +74,22 @@ size_t Utf8SequenceLength(unsigned char lead) {
 
 }  // namespace
 
+bool AnsiCodecAvailable() {
+    return Converter(ansiCharset, "UTF-8").ok() && Converter("UTF-8", ansiCharset).ok();
+}
+
 std::string ToAnsi(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    Converter conv(kAnsiCharset, "UTF-8");
-    conv.Require();
+    Converter conv(ansiCharset, "UTF-8");
+    if (!conv.ok()) {
+        // Only ASCII is the same in both; anything else cannot be converted.
+        std::string out;
+        for (const QChar c : text) {
+            if (!c.isLowSurrogate())
+                out.push_back(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
+        }
+        return out;
+    }
     return conv.Run(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                     [](std::string_view rest, std::string& out) {
                         out.push_back('?');
@@ -91,22 +99,45 @@ std::string ToAnsi(const QString& text) {
 
 QString FromAnsi(std::string_view bytes) {
     QString text;
-    if (!FromCharset(bytes, kAnsiCharset, text))
-        throw std::runtime_error("iconv cannot convert between UTF-8 and CP936");
+    if (FromCharset(bytes, ansiCharset, text))
+        return text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text.append(b < 0x80 ? QChar(b) : QChar(QChar::ReplacementCharacter));
+    }
     return text;
 }
 
 bool FromCharset(std::string_view bytes, const char* charset, QString& out) {
     out.clear();
-    Converter conv("UTF-8", charset);
-    if (!conv.ok())
+    const CharsetText decoded = DecodeCharset(bytes, charset);
+    if (decoded.status == CharsetStatus::kUnknownCharset)
         return false;
-    const std::string utf8 = conv.Run(bytes, [](std::string_view, std::string& out) {
+    out = QString::fromUtf8(decoded.utf8.data(), static_cast<qsizetype>(decoded.utf8.size()));
+    return true;
+}
+
+CharsetText DecodeCharset(std::string_view bytes, const char* charset) {
+    CharsetText result;
+    Converter conv("UTF-8", charset);
+    if (!conv.ok()) {
+        result.status = CharsetStatus::kUnknownCharset;
+        return result;
+    }
+    result.utf8 = conv.Run(bytes, [&](std::string_view rest, std::string& out) {
+        if (result.status == CharsetStatus::kOk) {
+            result.status = CharsetStatus::kInvalidBytes;
+            result.invalidOffset = bytes.size() - rest.size();
+        }
         out.append("\xEF\xBF\xBD");
         return size_t{1};
     });
-    out = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    return true;
+    return result;
+}
+
+void SetAnsiCharsetForTesting(const char* charset) {
+    ansiCharset = charset != nullptr ? charset : kAnsiCharset;
 }
 
 }  // namespace ledsign

@@ -4,10 +4,12 @@
 
 #include <QFile>
 
+#include "ansi_codec.h"
 #include "atomic_file.h"
 #include "clock_area.h"
 #include "decimal.h"
 #include "text_area.h"
+#include "xml_input.h"
 #include "xml_util.h"
 
 namespace ledsign {
@@ -194,11 +196,21 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     if (bytes.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
         return Fail(LoadStatus::kTooLarge, "file is larger than 32 MiB");
     }
+    if (!AnsiCodecAvailable()) {
+        // Every text area's rich text is kept in code page 936; without the converter the
+        // project could only be read as garbage and saved so.
+        return Fail(LoadStatus::kUnreadable,
+                    "this system cannot convert code page 936 (GBK), the text areas' encoding");
+    }
+    const XmlInput input = PrepareXmlInput(bytes);
+    if (!input.error.empty())
+        return Fail(LoadStatus::kDamaged, input.error);
+    const std::string_view text = input.useConverted ? input.converted : bytes;
     pugi::xml_document doc;
     // Line ends are kept as stored so that rich text survives a save and load unchanged.
     const unsigned options = pugi::parse_default & ~pugi::parse_eol;
     const pugi::xml_parse_result parsed =
-        doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+        doc.load_buffer(text.data(), text.size(), options, input.encoding);
     if (!parsed) {
         return Fail(LoadStatus::kNotWellFormed, std::string(parsed.description()) + " at offset " +
                                                     std::to_string(parsed.offset));
@@ -216,6 +228,11 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
         return r;
     if (LoadResult r = ReadPrograms(screenNode, loaded); !r)
         return r;
+    if (loaded.programCount() == 0) {
+        // A project always has a program to edit and send: a file without one opens with the
+        // default program, as a new project does.
+        loaded.AddProgram()->CreateArea(kAreaSingleLine);
+    }
     project.TakeContentFrom(std::move(loaded));
     return {};
 }

@@ -12,8 +12,6 @@ namespace ledsign {
 
 // Files larger than this are refused unread: a real project is a few hundred kilobytes.
 inline constexpr qint64 kMaxProjectFileBytes = 32 * 1024 * 1024;
-// Screen sizes beyond this cannot come from any card model and are refused as damage.
-inline constexpr int kMaxScreenDots = 4096;
 
 enum class LoadStatus {
     kOk,
@@ -39,7 +37,9 @@ std::string ProjectToXml(const ProjectModel& project);
 
 // Reads a project file. On success the project's programs, numbering and stored screen
 // fields are replaced by the file's (its card model, port, baud rate and data inversion are
-// kept and used for placement); on any failure the project is left exactly as it was.
+// kept and used for placement); a file without programs gets the default program. Files in
+// UTF-8, UTF-16/32 and in a declared charset (GB2312, GBK, …) are read; bytes that are not
+// text in their encoding are refused. On any failure the project is left exactly as it was.
 LoadResult LoadProject(const QString& path, ProjectModel& project);
 // The same from a document already in memory.
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project);

@@ -23,6 +23,10 @@ int CardTypeFromName(const QString& name);
 // The baud rates a card speaks, in the order the screen settings list them.
 inline constexpr int kBaudRates[] = {9600, 28800, 57600, 115200};
 
+// Screen sizes beyond this cannot come from any card model: project files holding one are
+// refused as damage, and the settings file's size keys fall back to their defaults.
+inline constexpr int kMaxScreenDots = 4096;
+
 // Hour and minute of the daily switch-on/off times; only these two are stored and sent.
 struct TimeOfDay {
     int hour = 0;    // 0–23

@@ -23,10 +23,21 @@ QString Settings::FilePath() const {
     return QDir(folder_).filePath(kSettingsFileName);
 }
 
+namespace {
+
+// A size beyond what a project file may hold is treated as missing: a project made with it
+// could be saved but never opened again.
+int ScreenDots(const IniFile& ini, const QString& key, int fallback) {
+    const int dots = ini.Int(kScreenSection, key, fallback);
+    return dots >= 0 && dots <= kMaxScreenDots ? dots : fallback;
+}
+
+}  // namespace
+
 void Settings::ReadScreenSettings(ScreenParams& screen) const {
     const IniFile ini(FilePath());
-    screen.Width = ini.Int(kScreenSection, QStringLiteral("width"), 128);
-    screen.Height = ini.Int(kScreenSection, QStringLiteral("height"), 64);
+    screen.Width = ScreenDots(ini, QStringLiteral("width"), 128);
+    screen.Height = ScreenDots(ini, QStringLiteral("height"), 64);
     screen.ScanMode = ini.Int(kScreenSection, QStringLiteral("scanMode"), 49);
     screen.OE = ini.Int(kScreenSection, QStringLiteral("OE"), 1);
     screen.DataReversed = ini.Int(kScreenSection, QStringLiteral("DataReversed"), 0);

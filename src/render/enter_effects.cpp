@@ -415,8 +415,13 @@ int EffectTick::FlyIn() {
             }
             if (r == n + 1) {
                 // The last character has arrived: jump to the last slot of the row after the
-                // current one, so the next ticks hold the complete last row.
-                text_.pageIndex = ((n - 1) / cols + 2) * cols;
+                // current one, so the next ticks hold the complete last row. The fetch after
+                // that hold must not look like a character: with one slot per row the jump
+                // lands on n + 1, which is exactly what the frame returns past the text.
+                int afterText = ((n - 1) / cols + 2) * cols;
+                if (afterText == n + 1)
+                    afterText += cols;
+                text_.pageIndex = afterText;
                 return 0;
             }
             state_->a.fill(Qt::black);

@@ -123,23 +123,25 @@ void RichTextReader::ReadFontTable() {
     if (at == std::string::npos || at < kEarliestTable)
         return;
     position_ = at + kFontTable.size();
-    while (!AtEnd() && Byte() == '{')
-        ReadFontEntry();
+    while (!AtEnd() && Byte() == '{') {
+        if (!ReadFontEntry())
+            return;
+    }
 }
 
-// One "{\fN\family\fcharsetM name;}" entry. A malformed entry leaves the position where the
-// entry went wrong, which ends the table.
-void RichTextReader::ReadFontEntry() {
+// One "{\fN\family\fcharsetM name;}" entry. A malformed entry (no font number, no family
+// word) ends the table, leaving the position where the entry went wrong; false then.
+bool RichTextReader::ReadFontEntry() {
     ++position_;  // '{'
     if (!AtEnd() && Byte() == '\\')
         ++position_;
     if (ReadControlWord() != kWordWithParameter)
-        return;
+        return false;
     const int32_t number = parameter_;
     if (!AtEnd())
         ++position_;  // the backslash of the family word
     if (ReadControlWord() < kWord)
-        return;
+        return false;
     FontTableEntry entry{word_, {}};
     // Pass over the remaining words (the character set) up to the name.
     while (!AtEnd() && Byte() != ' ' && Byte() != '}')
@@ -167,6 +169,7 @@ void RichTextReader::ReadFontEntry() {
         ++position_;
     if (!AtEnd() && Byte() == '}')
         ++position_;
+    return true;
 }
 
 void RichTextReader::ReadColourTable() {

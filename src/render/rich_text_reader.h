@@ -68,7 +68,7 @@ class RichTextReader {
     WordResult ReadControlWord();
     void ReadFontTable();
     void ReadColourTable();
-    void ReadFontEntry();
+    bool ReadFontEntry();
     void ApplyWord(bool hasParameter);
     void SkipRestOfGroup();
     void ResetScan();

@@ -7,6 +7,7 @@
 #include "render/fly_in.h"
 #include "render/rich_text_reader.h"
 #include "render/text_area_draw.h"
+#include "render/text_layout.h"
 
 namespace ledsign {
 
@@ -35,6 +36,9 @@ int PlayTextStep(CText& area, Surface& window) {
 int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n) {
     RichTextReader reader(area.RichTextBytes());
     if (!reader.IsRichText())
+        return -1;
+    // Multi-line text with a run too tall for the area gives the card nothing to play.
+    if (area.type == kAreaMultiLine && !MultiLineFontsFit(reader, a, area.Height()))
         return -1;
     std::u32string chars;
     reader.PrepareScan();

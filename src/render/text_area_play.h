@@ -18,7 +18,8 @@ int PlayTextStep(CText& area, Surface& window);
 // Fly-in frame n for the preview: the characters of the current row placed before character n
 // drawn on a (32-dot slots from the left), character n at b's left edge, in the fly-in face.
 // Returns n, the character count + 1 when the text ends earlier, or -1 without usable rich
-// text. Clears neither surface.
+// text or when multi-line text has a run taller than the area (it has no pages either).
+// Clears neither surface.
 int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n);
 
 }  // namespace ledsign

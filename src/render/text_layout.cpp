@@ -165,4 +165,15 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
     return page;
 }
 
+bool MultiLineFontsFit(RichTextReader& reader, Surface& surface, int height) {
+    const LayoutScope scope(reader, surface);
+    TextRun run;
+    while (reader.NextRun(run) == RichTextReader::kRun) {
+        surface.SelectRunFont(run.format);
+        if (surface.CellHeight() > height)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace ledsign

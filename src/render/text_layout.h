@@ -49,4 +49,9 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
 int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
                     LayoutCursor& cursor);
 
+// Whether every run's font fits `height` dots, as LayoutMultiLine requires of the whole text
+// before it can give every page. Reads `reader` from its start and rewinds it; measures on
+// `surface`, whose font is restored.
+bool MultiLineFontsFit(RichTextReader& reader, Surface& surface, int height);
+
 }  // namespace ledsign

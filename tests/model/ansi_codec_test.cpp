@@ -50,5 +50,38 @@ TEST(AnsiCodecTest, UnknownCharsetIsReportedAndGivesNothing) {
     EXPECT_TRUE(text.isEmpty());
 }
 
+TEST(AnsiCodecTest, StrictDecodeTellsWhereTheFirstInvalidByteIs) {
+    const CharsetText ok = DecodeCharset("\xBB\xB6 ok", "GB2312");
+    EXPECT_EQ(ok.status, CharsetStatus::kOk);
+    EXPECT_EQ(ok.utf8, "欢 ok");
+    const CharsetText bad = DecodeCharset(
+        "ab\xFF\xFF"
+        "cd",
+        "CP936");
+    EXPECT_EQ(bad.status, CharsetStatus::kInvalidBytes);
+    EXPECT_EQ(bad.invalidOffset, 2u);
+    EXPECT_EQ(DecodeCharset("abc", "NO-SUCH-CHARSET").status, CharsetStatus::kUnknownCharset);
+}
+
+// A system whose iconv lacks the code page: the conversions answer instead of throwing, and
+// keep what they can (ASCII).
+class MissingConverterTest : public ::testing::Test {
+  protected:
+    void SetUp() override { SetAnsiCharsetForTesting("NO-SUCH-CHARSET"); }
+    void TearDown() override { SetAnsiCharsetForTesting(nullptr); }
+};
+
+TEST_F(MissingConverterTest, ConversionsKeepAsciiAndReplaceTheRest) {
+    EXPECT_FALSE(AnsiCodecAvailable());
+    EXPECT_EQ(ToAnsi(QStringLiteral("a欢😀b")), "a??b");
+    EXPECT_EQ(FromAnsi("a\xBB\xB6"
+                       "b"),
+              QStringLiteral("a\uFFFD\uFFFDb"));
+}
+
+TEST(AnsiCodecTest, ConverterIsAvailableHere) {
+    EXPECT_TRUE(AnsiCodecAvailable());
+}
+
 }  // namespace
 }  // namespace ledsign

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "model/ansi_codec.h"
 #include "model/clock_area.h"
 #include "model/text_area.h"
 #include "support/temp_dir.h"
@@ -231,6 +232,21 @@ TEST(ProjectFileTest, RefusedFilesLeaveTheProjectUntouched) {
          ScreenXml(kScreenAttrs,
                    R"(<Program NodeName="p"><Unit NodeName="c" type="3"/></Program>)"),
          LoadStatus::kDamaged},
+        {"GBK bytes without a declaration",
+         ScreenXml("NodeName=\"\xC6\xC1\" Width=\"1\" Height=\"1\" OpenColseFlag=\"0\" "
+                   "openTime=\"1-1\" closeTime=\"1-1\" ScanMode=\"1\" OE=\"1\"",
+                   ""),
+         LoadStatus::kDamaged},
+        {"declared GB2312 with bytes that are not",
+         "<?xml version=\"1.0\" encoding=\"GB2312\"?>" +
+             ScreenXml(kScreenAttrs, "<Program NodeName=\"\xFF\xFF\"/>"),
+         LoadStatus::kDamaged},
+        {"declared encoding unknown",
+         "<?xml version='1.0' encoding='x-no-such'?>" + ScreenXml(kScreenAttrs, ""),
+         LoadStatus::kDamaged},
+        {"UTF-8 mark before bytes that are not UTF-8",
+         "\xEF\xBB\xBF" + ScreenXml(kScreenAttrs, "<Program NodeName=\"\xC6\xC1\"/>"),
+         LoadStatus::kDamaged},
         {"clock on a screen too small",
          ScreenXml(
              R"(NodeName="a" Width="64" Height="16" OpenColseFlag="0" openTime="8-0" closeTime="1-1" ScanMode="1" OE="1")",
@@ -351,6 +367,75 @@ TEST(ProjectFileTest, OtherEncodingsAndUnknownContentAreAccepted) {
     EXPECT_EQ(p.screen.NodeName, QStringLiteral("屏"));
     EXPECT_EQ(p.screen.ScanMode, 8);
     EXPECT_EQ(p.ProgramAt(0)->areaCount(), 0);
+}
+
+TEST(ProjectFileTest, Utf16FileWithMarkIsRead) {
+    const std::u16string wide =
+        u"\uFEFF" +
+        QString::fromStdString(ScreenXml(kScreenAttrs, "<Program NodeName=\"节目甲\"/>"))
+            .toStdU16String();
+    const std::string bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    ProjectModel p;
+    ASSERT_TRUE(LoadProjectFromBytes(bytes, p));
+    EXPECT_EQ(p.ProgramAt(0)->NodeName, QStringLiteral("节目甲"));
+}
+
+// Files other tools wrote in the Chinese code page and said so in their declaration.
+TEST(ProjectFileTest, DeclaredChineseCharset_NamesAndTextConvertedAndSavedAsUtf8) {
+    const std::string rtf = "{\\rtf1\\ansi\\f0\\fs24 欢迎光临\\par\r\n}";
+    const std::string body =
+        ScreenXml(kScreenAttrs,
+                  "<Program NodeName=\"节目甲\"><Unit NodeName=\"欢迎\" type=\"0\" "
+                  "EnterMode=\"1\" EnterSpeed=\"2\" StillTime=\"3\">" +
+                      rtf + "</Unit></Program>");
+    for (const char* label : {"GB2312", "gbk", "GB18030", "cp936"}) {
+        SCOPED_TRACE(label);
+        const std::string utf8 =
+            std::string("<?xml version=\"1.0\" encoding=\"") + label + "\"?>\n" + body;
+        const std::string bytes = ToAnsi(QString::fromStdString(utf8));
+        ASSERT_NE(bytes, utf8);
+        ProjectModel p;
+        const LoadResult r = LoadProjectFromBytes(bytes, p);
+        ASSERT_TRUE(r) << r.detail;
+        const auto check = [&](const ProjectModel& q) {
+            EXPECT_EQ(q.screen.NodeName, QStringLiteral("屏"));
+            EXPECT_EQ(q.ProgramAt(0)->NodeName, QStringLiteral("节目甲"));
+            EXPECT_EQ(q.ProgramAt(0)->TextArea()->NodeName, QStringLiteral("欢迎"));
+            EXPECT_EQ(q.ProgramAt(0)->TextArea()->GetRichText(), QString::fromStdString(rtf));
+        };
+        check(p);
+        ProjectModel reopened;
+        ASSERT_TRUE(LoadProjectFromBytes(ProjectToXml(p), reopened));
+        check(reopened);
+    }
+}
+
+TEST(ProjectFileTest, FileWithoutProgram_OpensWithTheDefaultProgram) {
+    ProjectModel p;
+    p.MakeDefault();
+    p.AddProgram();
+    ASSERT_TRUE(LoadProjectFromBytes(ScreenXml(kScreenAttrs, "<Note/>"), p));
+    ASSERT_EQ(p.programCount(), 1);
+    const ProgramNode& program = *p.ProgramAt(0);
+    EXPECT_EQ(program.NodeName, QStringLiteral("节目0"));
+    EXPECT_EQ(p.currentProgram, &program);
+    EXPECT_EQ(p.nextProgramNumber, 1);
+    ASSERT_EQ(program.areaCount(), 1);
+    EXPECT_EQ(program.TextArea()->type, kAreaSingleLine);
+    EXPECT_EQ(program.TextArea()->Rect(), (AreaRect{3, 3, 259, 83}));  // the file's 256 × 80
+    EXPECT_EQ(p.screen.NodeName, QStringLiteral("屏"));
+}
+
+TEST(ProjectFileTest, SystemWithoutTheGbkConverter_RefusesInsteadOfReadingGarbage) {
+    ProjectModel p;
+    p.MakeDefault();
+    SetAnsiCharsetForTesting("NO-SUCH-CHARSET");
+    const LoadResult r =
+        LoadProjectFromBytes(ScreenXml(kScreenAttrs, "<Program NodeName=\"p\"/>"), p);
+    SetAnsiCharsetForTesting(nullptr);
+    EXPECT_EQ(r.status, LoadStatus::kUnreadable);
+    EXPECT_NE(r.detail.find("GBK"), std::string::npos) << r.detail;
+    EXPECT_EQ(p.screen.NodeName, QStringLiteral("显示屏"));
 }
 
 TEST(ProjectFileTest, EmptyNamesAreSavedAsDefaultsSoTheFileStaysReadable) {

@@ -54,6 +54,33 @@ TEST(SettingsTest, IntegersAreReadByTheirLeadingDigits) {
     EXPECT_EQ(s.DataReversed, 1);
 }
 
+// A size no project file may hold would give a project that saves but never opens again.
+TEST(SettingsTest, ScreenSizeOutsideTheProjectBound_GivesTheDefault) {
+    const struct {
+        const char* width;
+        const char* height;
+        int expectedWidth;
+        int expectedHeight;
+    } cases[] = {
+        {"4097", "80", 128, 80},
+        {"256", "99999999999", 256, 64},
+        {"4096", "0", 4096, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        test::TempDir dir;
+        WriteText(dir.Path("LED.ini"),
+                  QByteArray("[SCREEN]\r\nwidth=") + c.width + "\r\nheight=" + c.height + "\r\n");
+        ProjectModel p;
+        Settings(dir.path()).ReadScreenSettings(p.screen);
+        EXPECT_EQ(p.screen.Width, c.expectedWidth);
+        EXPECT_EQ(p.screen.Height, c.expectedHeight);
+        p.MakeDefault();
+        ProjectModel reopened;
+        EXPECT_TRUE(LoadProjectFromBytes(ProjectToXml(p), reopened));
+    }
+}
+
 TEST(SettingsTest, WritesKeepOtherContentAndReadBack) {
     test::TempDir dir;
     WriteText(dir.Path("LED.ini"),

@@ -392,6 +392,29 @@ TEST(FlyInFullLastRowTest, FourCharactersInFourSlots_LastRowHeldWithAllFour) {
     EXPECT_EQ(rig.Tick(), 1);
 }
 
+// One slot (32–63 dots, as beside a clock column): every row is full after one character, so
+// the last row is the last character alone. It must stay for its hold and then end the cycle.
+TEST(FlyInOneSlotTest, TwoCharacters_LastHeldCompleteThenCycleEnds) {
+    for (const int width : {32, 48, 63}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        EffectRig rig(kEnterFlyIn, width, 32, 1, 1, 2);
+        const int travel = width / 4 + 1;  // fetch tick and flight until the slot is reached
+        const int still = 16;
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            for (int t = 0; t < 2 * (travel + still); ++t)
+                ASSERT_EQ(rig.Tick(), 0) << "tick " << t;
+            ASSERT_EQ(rig.Tick(), 0);  // no third character
+            const auto lastAlone = [](int x, int) { return x < 32 ? Shown{1, 0, 0} : Dark(); };
+            for (int t = 0; t < still; ++t) {
+                ASSERT_EQ(rig.Tick(), 0) << "last row hold tick " << t;
+                ASSERT_TRUE(rig.Shows(lastAlone)) << "last row hold tick " << t;
+            }
+            ASSERT_EQ(rig.Tick(), 1) << "cycle " << cycle;
+            EXPECT_EQ(rig.area.pageIndex, 0);
+        }
+    }
+}
+
 // How each effect copes with an area that has no usable text (16 dots high, still time 0).
 TEST(EffectFailureTest, NoText_CycleEndsAtTheTickEachFamilyReachesAFetch) {
     const struct {

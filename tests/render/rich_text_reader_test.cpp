@@ -234,6 +234,21 @@ TEST(RichTextReaderTest, MalformedTables_EndEarlyAndBodyContinues) {
     }
 }
 
+// The entry without a number ends the table even when the next byte opens another entry: the
+// font after it is never defined, so the body's reference to it changes no face.
+TEST(RichTextReaderTest, FontEntryWithoutNumber_EndsTheTableBeforeTheNextEntry) {
+    for (const char* entry : {"{\\f", "{", "{\\fnil"}) {
+        SCOPED_TRACE(entry);
+        RichTextReader reader(std::string("{\\rtf1{\\fonttbl") + entry +
+                              "{\\f1\\fswiss\\fcharset0 Arial;}}\\f1 a\\par}");
+        const Scan scan = ScanAll(reader);
+        EXPECT_TRUE(reader.fontTable().empty());
+        ASSERT_FALSE(scan.runs.empty());
+        for (const TextRun& run : scan.runs)
+            EXPECT_EQ(run.format.face, "") << run.text;
+    }
+}
+
 TEST(RichTextReaderTest, TruncatedOrMalformedEscape_EndsScanAndDropsCollectedText) {
     const char* const texts[] = {
         "{\\rtf1 ab\\'c",            // escape cut off by the end

@@ -139,6 +139,44 @@ TEST(RenderFlyInFrameTest, NoRichTextOrNoSlot_ReturnsMinusOne) {
     EXPECT_EQ(RenderFlyIn(*narrow, 0).result, -1);
 }
 
+// Multi-line text that cannot be laid out (a run taller than the area) gives the card no pages;
+// the fly-in must not show it either. Single-line text has no such limit.
+TEST(RenderFlyInFrameTest, MultiLineRunTallerThanTheArea_ReturnsMinusOne) {
+    const struct {
+        int type;
+        std::string body;
+        int expected;
+    } cases[] = {
+        {kAreaMultiLine, Sized(48, QStringLiteral("一二")), -1},
+        {kAreaMultiLine, Sized(12, QStringLiteral("一二")) + Sized(48, "AB"), -1},
+        {kAreaMultiLine, Sized(12, QStringLiteral("一二")), 0},
+        {kAreaSingleLine, Sized(48, QStringLiteral("一二")), 0},
+    };
+    for (const auto& c : cases) {
+        auto area = MakeTextArea(c.type, 128, 32, RichEditDocument(c.body));
+        EXPECT_EQ(RenderFlyIn(*area, 0).result, c.expected) << c.body << ", type " << c.type;
+    }
+}
+
+TEST(TextAreaPlayTest, FlyInMultiLineTooTall_ShowsNothingAndEndsAfterTheInitialTicks) {
+    auto area = MakeTextArea(kAreaMultiLine, 128, 32,
+                             RichEditDocument(Sized(48, QStringLiteral("一二三"))));
+    ASSERT_EQ(test::RenderPageImage(*area, 0).result, -1);
+    area->EnterMode = kEnterFlyIn;
+    area->ResetPlay();
+    PreviewWindow window(*area);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        int ticks = 0;
+        int result = 0;
+        while (result == 0 && ticks < 500) {
+            result = window.Tick(*area);
+            ++ticks;
+            ASSERT_TRUE(LitColumns(window.AreaImage(*area)).empty()) << "tick " << ticks;
+        }
+        EXPECT_EQ(ticks, 9) << "cycle " << cycle;
+    }
+}
+
 // "ABCDEFGH…" at 12 points fills more than one 64-dot page.
 std::unique_ptr<CText> LongLine(int mode) {
     auto area = MakeTextArea(kAreaSingleLine, 64, 16,
