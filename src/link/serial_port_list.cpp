@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "link/network_address.h"
+
 namespace ledsign {
 namespace {
 
@@ -72,9 +74,10 @@ std::vector<SerialPortEntry> ListSerialPorts(const PortMap& ports, const DeviceR
             continue;
         found.emplace(*port, device);
     }
-    // A device named in the settings is wanted even where the scan would not look.
+    // A device named in the settings is wanted even where the scan would not look. A network
+    // line is listed as configured: whether its server answers shows only when it is opened.
     for (const auto& [port, device] : ports.Overrides()) {
-        if (Exists(Lookup(device, roots)))
+        if (LooksLikeNetworkAddress(device) || Exists(Lookup(device, roots)))
             found[port] = device;
     }
 

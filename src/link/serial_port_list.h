@@ -2,8 +2,8 @@
 // ListSerialPorts: the serial devices present on this machine, each with the COM number the
 // PortMap reaches it by. Listed: UARTs with a driver and real hardware behind them
 // (/dev/ttyS*), USB serial adapters (/dev/ttyUSB*), USB modems and CDC-ACM devices
-// (/dev/ttyACM*), and every existing device the "PORTS" overrides name. A device without a COM
-// number is left out. Thread: any.
+// (/dev/ttyACM*), every existing device the "PORTS" overrides name, and every network line
+// they name (tcp://, rfc2217://). A device without a COM number is left out. Thread: any.
 
 #include <filesystem>
 #include <string>
