@@ -127,5 +127,13 @@ TEST(SerialPortListTest, OverrideOutsideDev_IsCheckedWhereItIs) {
     EXPECT_EQ(ports[0].text, "COM12 (" + link.string() + ")");
 }
 
+TEST(SerialPortListTest, NetworkOverrides_AreListedAsConfiguredWithTheirAddress) {
+    const FakeDeviceTree tree;
+    const PortMap map({{20, "tcp://192.168.1.50:8899"}, {21, "rfc2217://sign-2.shop.lan:4001"}});
+    EXPECT_EQ(Texts(ListSerialPorts(map, tree.roots())),
+              (std::vector<std::string>{"COM20 (tcp://192.168.1.50:8899)",
+                                        "COM21 (rfc2217://sign-2.shop.lan:4001)"}));
+}
+
 }  // namespace
 }  // namespace ledsign
