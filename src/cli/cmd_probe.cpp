@@ -20,7 +20,7 @@ int RunProbe(const QStringList& args) {
         if (!number)
             return 1;
         numbers.push_back(*number);
-        if (text.startsWith(u'/'))
+        if (NamesLineDirectly(text))
             givenPaths[*number] = text;
     }
     if (args.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "cli_command.h"
 #include "link/card_probe.h"
+#include "link/network_address.h"
 #include "link/serial_port_list.h"
 #include "model/screen_params.h"
 #include "model/settings.h"
@@ -107,8 +108,8 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
         if (!number)
             return std::nullopt;
         link.line.port = *number;
-        // A device given by path is named as given; a made-up COM number would only confuse.
-        link.label = options.port->startsWith(u'/') ? *options.port : Label(link.ports, *number);
+        // A device or address is named as given; a made-up COM number would only confuse.
+        link.label = NamesLineDirectly(*options.port) ? *options.port : Label(link.ports, *number);
         return link;
     }
 
@@ -133,18 +134,30 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
     return link;
 }
 
+bool NamesLineDirectly(const QString& text) {
+    return text.startsWith(u'/') || LooksLikeNetworkAddress(text.toStdString());
+}
+
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
     int number = 0;
     if (const auto com = ComNumber(text)) {
         number = *com;
-    } else if (text.startsWith(u'/')) {
+    } else if (NamesLineDirectly(text)) {
         const std::string device = text.toStdString();
+        if (LooksLikeNetworkAddress(device) && !ParseNetworkAddress(device)) {
+            Fail(QStringLiteral("bad network port \"%1\": give tcp://HOST:PORT or "
+                                "rfc2217://HOST:PORT")
+                     .arg(text));
+            return std::nullopt;
+        }
         const auto known = ports.PortForDevice(device);
         number = known ? *known : FreePortNumber(ports);
         if (!known)
             ports.SetOverride(number, device);
     } else {
-        Fail(QStringLiteral("bad port \"%1\": give COMn or a device path").arg(text));
+        Fail(QStringLiteral("bad port \"%1\": give COMn, a device path, tcp://HOST:PORT or "
+                            "rfc2217://HOST:PORT")
+                 .arg(text));
         return std::nullopt;
     }
     if (ports.DevicePath(number).empty()) {

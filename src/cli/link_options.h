@@ -1,5 +1,6 @@
 #pragma once
-// The options every card command shares: which port (--port COMn or a device path), the baud
+// The options every card command shares: which port (--port COMn, a device path, or a network
+// line tcp://HOST:PORT or rfc2217://HOST:PORT), the baud
 // rate (--baud) and the card model (--card KV-S1 …), and the serial port opener for them.
 // Without --port the card is looked for on every listed port, as the editor does at start-up.
 
@@ -35,13 +36,17 @@ struct ResolvedLink {
 };
 
 // Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms
-// for each port that opens without a card). Prints the reason and returns none when no card
+// for each port that opens without a card, a few seconds for a network line that does not
+// connect). Prints the reason and returns none when no card
 // was found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 
-// The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
-// number leads to it). Prints why and returns none when it is neither or has no device.
+// The COM number for "COMn", "n", a device path or a network address (which gets a free number
+// in ports when no number leads to it). Prints why and returns none when it is none of these
+// or has no device.
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
+// True for a device path or a network address, which messages name as given.
+bool NamesLineDirectly(const QString& text);
 
 inline const QString kNoCardFound = QStringLiteral("未找到控制卡，请检查串口是否连接！");
 // Prints on standard error, one line each, why the probe passed over each port.

@@ -204,6 +204,7 @@ std::vector<uint8_t> CardSimHost::TakeTelnet(std::span<const uint8_t> received) 
     std::vector<uint8_t> data;
     std::vector<telnet::TelnetCommand> commands;
     telnet_.Feed(received, data, commands);
+    std::optional<LineRequest> asked;
     for (const telnet::TelnetCommand& command : commands) {
         std::vector<uint8_t> answer = ServerAnswer(command);
         if (const auto setting = telnet::ParseComPortSetting(command);
@@ -216,9 +217,7 @@ std::vector<uint8_t> CardSimHost::TakeTelnet(std::span<const uint8_t> received) 
                 *fields[setting->command - telnet::kSetBaudRate] = setting->value;
                 request = lineRequest_;
             }
-            changed_.notify_all();
-            if (onLineRequest)
-                onLineRequest(request);
+            asked = request;
             // The server confirms what it set: here, whatever was asked.
             const size_t size = setting->command == telnet::kSetBaudRate ? 4 : 1;
             std::vector<uint8_t> value(command.payload.end() - static_cast<ptrdiff_t>(size),
@@ -227,6 +226,11 @@ std::vector<uint8_t> CardSimHost::TakeTelnet(std::span<const uint8_t> received) 
                 static_cast<uint8_t>(setting->command + telnet::kServerReplyOffset), value);
         }
         WriteAll(master_, answer, true);
+    }
+    if (asked) {
+        changed_.notify_all();
+        if (onLineRequest)
+            onLineRequest(*asked);
     }
     return data;
 }

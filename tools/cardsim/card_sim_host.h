@@ -62,7 +62,8 @@ class CardSimHost {
         std::optional<uint32_t> stopSize;
     };
     LineRequest lineRequest() const;
-    // Called on the serving thread when an RFC 2217 PC has asked for a setting.
+    // Called on the serving thread when an RFC 2217 PC has asked for settings (once for the
+    // settings that arrived together, as a PC sends them on connecting).
     std::function<void(const LineRequest& request)> onLineRequest;
 
     // Serving on a thread of the host's own, until Stop() or the destructor.
