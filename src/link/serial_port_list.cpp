@@ -154,9 +154,11 @@ std::vector<SerialPortEntry> ListSerialPorts(const PortMap& ports, const DeviceR
             if (const auto owner = named.find(node); owner != named.end() && owner->second != port)
                 continue;
             const bool byId = device.find("/serial/by-id/") != std::string::npos;
-            if (byId && RealDevPath(node, roots) != device)
-                entry.detail = RealDevPath(node, roots);
-            else if (const auto adapter = adapters.find(node); adapter != adapters.end())
+            // A by-id path already says which adapter it is; the node it leads to is news.
+            if (byId) {
+                if (RealDevPath(node, roots) != device)
+                    entry.detail = RealDevPath(node, roots);
+            } else if (const auto adapter = adapters.find(node); adapter != adapters.end())
                 entry.detail = adapter->second;
             entry.permitted = Permitted(Lookup(device, roots));
         }
