@@ -1,5 +1,6 @@
-// A full 255-screen transfer to the card simulator over a pseudo-terminal: what the PC side
-// costs per 512-byte block when the card answers at once. The one fixed wait is the card's:
+// A full 255-screen transfer to the card simulator over a pseudo-terminal, and over TCP on the
+// loopback (raw and RFC 2217) as a serial device server would carry it: what the PC side costs
+// per 512-byte block when the card answers at once. The one fixed wait is the card's:
 // the clock frame's reply read ends 100 ms after the card's single reply byte.
 #include <benchmark/benchmark.h>
 
@@ -32,10 +33,15 @@ PreparedImage LargestImage() {
     return image;
 }
 
-void BM_Transfer255ScreensOverPty(benchmark::State& state) {
+enum class Line { kPty, kTcp, kRfc2217 };
+
+void TransferLargestImage(benchmark::State& state, Line line) {
     cardsim::CardSimHost card;
     std::string error;
-    if (!card.Open(&error)) {
+    const bool opened = line == Line::kPty
+                            ? card.Open(&error)
+                            : card.Listen("127.0.0.1", 0, line == Line::kRfc2217, &error);
+    if (!opened) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -60,7 +66,19 @@ void BM_Transfer255ScreensOverPty(benchmark::State& state) {
     state.counters["per_block"] = benchmark::Counter(
         blocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_Transfer255ScreensOverPty(benchmark::State& state) {
+    TransferLargestImage(state, Line::kPty);
+}
+void BM_Transfer255ScreensOverTcp(benchmark::State& state) {
+    TransferLargestImage(state, Line::kTcp);
+}
+void BM_Transfer255ScreensOverRfc2217(benchmark::State& state) {
+    TransferLargestImage(state, Line::kRfc2217);
+}
 BENCHMARK(BM_Transfer255ScreensOverPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Transfer255ScreensOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Transfer255ScreensOverRfc2217)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ledsign

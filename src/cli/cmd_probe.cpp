@@ -22,7 +22,7 @@ int RunProbe(const QStringList& args) {
         if (!number)
             return 1;
         numbers.push_back(*number);
-        if (IsDevicePath(text))
+        if (NamesLineDirectly(text))
             givenPaths[*number] = text;
     }
     if (args.isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include "cli_command.h"
 #include "link/card_probe.h"
+#include "link/network_address.h"
 #include "link/serial_port_list.h"
 #include "model/screen_params.h"
 #include "model/settings.h"
@@ -136,8 +137,8 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
         if (!number)
             return std::nullopt;
         link.line.port = *number;
-        // A device given by path is named as given; a made-up COM number would only confuse.
-        link.label = IsDevicePath(*options.port) ? *options.port : Label(link.ports, *number);
+        // A device or address is named as given; a made-up COM number would only confuse.
+        link.label = NamesLineDirectly(*options.port) ? *options.port : Label(link.ports, *number);
         if (options.askCardModel && !options.cardType)
             AskCardModel(link);
         return link;
@@ -165,22 +166,36 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
 }
 
 bool IsDevicePath(const QString& text) {
-    return !ComNumber(text) && (text.contains(u'/') || QFileInfo::exists(text));
+    return !LooksLikeNetworkAddress(text.toStdString()) && !ComNumber(text) &&
+           (text.contains(u'/') || QFileInfo::exists(text));
+}
+
+bool NamesLineDirectly(const QString& text) {
+    return LooksLikeNetworkAddress(text.toStdString()) || IsDevicePath(text);
 }
 
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
     int number = 0;
     if (const auto com = ComNumber(text)) {
         number = *com;
-    } else if (IsDevicePath(text)) {
-        const std::string device =
-            QDir::cleanPath(QFileInfo(text).absoluteFilePath()).toStdString();
+    } else if (NamesLineDirectly(text)) {
+        std::string device = text.toStdString();
+        if (LooksLikeNetworkAddress(device) && !ParseNetworkAddress(device)) {
+            Fail(QStringLiteral("bad network port \"%1\": give tcp://HOST:PORT or "
+                                "rfc2217://HOST:PORT")
+                     .arg(text));
+            return std::nullopt;
+        }
+        if (!LooksLikeNetworkAddress(device))
+            device = QDir::cleanPath(QFileInfo(text).absoluteFilePath()).toStdString();
         const auto known = ports.PortForDevice(device);
         number = known ? *known : FreePortNumber(ports);
         if (!known)
             ports.SetOverride(number, device);
     } else {
-        Fail(QStringLiteral("bad port \"%1\": give COMn or a device path").arg(text));
+        Fail(QStringLiteral("bad port \"%1\": give COMn, a device path, tcp://HOST:PORT or "
+                            "rfc2217://HOST:PORT")
+                 .arg(text));
         return std::nullopt;
     }
     if (ports.DevicePath(number).empty()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The options every card command shares: which port (--port COMn or a device path), the baud
+// The options every card command shares: which port (--port COMn, a device path, or a network
+// line tcp://HOST:PORT or rfc2217://HOST:PORT), the baud
 // rate (--baud) and the card model (--card KV-S1 …), and the serial port opener for them.
 // Without --port the card is looked for on every listed port, as the editor does at start-up.
 
@@ -38,17 +39,21 @@ struct ResolvedLink {
 };
 
 // Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms
-// for each port that opens without a card); with --port and askCardModel, probes that one,
-// keeping KV-S1 when no card answers there (the command then reports why). Prints the reason and
-// returns none when no card was found or the port is not usable.
+// for each port that opens without a card, a few seconds for a network line that does not
+// connect); with --port and askCardModel, probes that one, keeping KV-S1 when no card answers
+// there (the command then reports why). Prints the reason and returns none when no card was
+// found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 
 // True when text names a device rather than a COM number: a path, absolute or relative to the
 // current folder, or the name of a file here.
 bool IsDevicePath(const QString& text);
+// True when text names the line itself: a device path or a network address.
+bool NamesLineDirectly(const QString& text);
 
-// The COM number for "COMn", "n" or a device path (which gets a free number in ports when no
-// number leads to it). Prints why and returns none when it is neither or has no device.
+// The COM number for "COMn", "n", a device path or a network address (which gets a free number
+// in ports when no number leads to it). Prints why and returns none when it is none of these
+// or has no device.
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
 
 inline const QString kNoCardFound = QStringLiteral("未找到控制卡，请检查串口是否连接！");

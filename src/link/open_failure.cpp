@@ -1,5 +1,6 @@
 #include "link/open_failure.h"
 
+#include <netdb.h>
 #include <cerrno>
 #include <cstring>
 
@@ -72,6 +73,22 @@ std::string OpenFailureText(const OpenFailure& failure) {
         case OpenFailureKind::kLineSettings:
             return PortName(failure) + "：设备不接受波特率 " + std::to_string(failure.baud) +
                    " 或线路设置";
+        case OpenFailureKind::kBadAddress:
+            return PortName(failure) +
+                   "：网络地址无效（应为 tcp://主机:端口 或 rfc2217://主机:端口）";
+        case OpenFailureKind::kNameNotResolved:
+            return PortName(failure) + "：找不到主机（" + gai_strerror(failure.error) +
+                   "），请检查主机名";
+        case OpenFailureKind::kResolveTimeout:
+            return PortName(failure) + "：解析主机名超时，请检查网络和 DNS 设置";
+        case OpenFailureKind::kConnectRefused:
+            return PortName(failure) + "：连接被拒绝，请检查串口服务器的地址和端口";
+        case OpenFailureKind::kConnectTimeout:
+            return PortName(failure) + "：连接超时，串口服务器没有响应";
+        case OpenFailureKind::kNegotiationFailed:
+            return PortName(failure) + (failure.error == ETIMEDOUT
+                                            ? "：串口服务器没有回应 RFC 2217 协商"
+                                            : "：串口服务器不接受 RFC 2217 串口设置");
         case OpenFailureKind::kOther:
             if (failure.error == 0)
                 return PortName(failure) + "：无法打开";

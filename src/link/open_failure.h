@@ -17,13 +17,19 @@ enum class OpenFailureKind {
     kPermissionDenied,   // EACCES, EPERM: the user may not open it
     kNotATerminal,       // the path is no serial device
     kLineSettings,       // the device refused the baud rate or the line settings
+    kBadAddress,         // a tcp:// or rfc2217:// text that is not HOST:PORT
+    kNameNotResolved,    // the host name does not resolve; `error` holds the EAI_ code
+    kResolveTimeout,     // the name service gave no answer in time
+    kConnectRefused,     // nothing listens at the address (ECONNREFUSED)
+    kConnectTimeout,     // the server did not take the connection in time
+    kNegotiationFailed,  // an rfc2217:// server refused the COM-Port option or did not answer
     kOther,              // any other error; `error` holds errno
 };
 
 struct OpenFailure {
     OpenFailureKind kind = OpenFailureKind::kUnknown;
     int port = 0;        // COM number asked for
-    std::string device;  // device path tried; empty when there was none
+    std::string device;  // device path or network address tried; empty when there was none
     int error = 0;       // errno, when the system gave one
     int baud = 0;        // for kLineSettings
 };

@@ -1,6 +1,8 @@
 #include "link/serial_port_opener.h"
 
 #include "link/cn_comm.h"
+#include "link/network_address.h"
+#include "link/network_stream.h"
 
 namespace ledsign {
 
@@ -10,6 +12,8 @@ std::unique_ptr<ByteStream> SerialPortOpener::Open(int port, int baud) {
 }
 
 std::unique_ptr<ByteStream> SerialPortOpener::OpenWithReason(int port, int baud, OpenFailure& why) {
+    if (const std::string path = ports_.DevicePath(port); LooksLikeNetworkAddress(path))
+        return NetworkStream::Open(path, port, baud, why, networkLimits_);
     auto comm = std::make_unique<CnComm>(0, ports_);
     if (!comm->Open(port, baud)) {
         why = comm->LastOpenFailure();

@@ -468,6 +468,58 @@ TEST(CardSimulatorProgramTest, WritesEachTransferDecodedWithTheClockDrawnIn) {
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes with the simulator";
 }
 
+TEST(CardSimulatorProgramTest, OnATcpPort_IsFoundThroughLedIniAndTakesEachCommand) {
+    for (const QString& protocol : {QStringLiteral("tcp"), QStringLiteral("rfc2217")}) {
+        TempDir home;
+        QProcess sim;
+        QStringList args = {"--tcp", "127.0.0.1:0"};
+        if (protocol == "rfc2217")
+            args << "--rfc2217";
+        sim.start(QStringLiteral(LEDCARD_SIM_PATH), args);
+        QByteArray simOut;
+        const QString announced = QString::fromUtf8(WaitForOutput(sim, simOut, "card on"));
+        const qsizetype at = announced.indexOf(protocol + "://");
+        ASSERT_GE(at, 0) << simOut.toStdString();
+        const QString address = announced.mid(at).section(u'\n', 0, 0).trimmed();
+        QDir().mkpath(home.Path("Documents/LEDProject"));
+        QFile ini(home.Path("Documents/LEDProject/LED.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[PORTS]\nCOM20=" + address + "\n").toUtf8());
+        ini.close();
+
+        const QString label = "COM20 (" + address + ")";
+        auto r = RunLinkCli(home, {"ports"});
+        EXPECT_TRUE(r.out.split(u'\n').contains(label)) << r.out.toStdString();
+        r = RunLinkCli(home, {"probe"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), label + " 57600 KV-S3");
+        r = RunLinkCli(home, {"send", Example("demo.pro"), "--port", address});
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        r = RunLinkCli(home, {"reset", "--port", "COM20"});
+        EXPECT_EQ(r.out.trimmed(), "复位成功") << r.err.toStdString();
+        if (protocol == "rfc2217") {
+            EXPECT_TRUE(WaitForOutput(sim, simOut, "line-settings").contains("57600 baud 8N1"))
+                << simOut.toStdString();
+        }
+
+        ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        EXPECT_EQ(sim.exitCode(), 0);
+    }
+}
+
+TEST(CliLinkTest, BadNetworkPortsAreRefusedWithTheirReason) {
+    TempDir home;
+    auto r = RunLinkCli(home, {"reset", "--port", "tcp://sign:port"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("bad network port")) << r.err.toStdString();
+
+    // Nothing listens on port 1 of the loopback: the connection is refused at once.
+    r = RunLinkCli(home, {"power", "on", "--port", "tcp://127.0.0.1:1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("连接被拒绝")) << r.err.toStdString();
+}
+
 TEST(CardSimulatorProgramTest, RefusesToReplaceAFileWithItsLink) {
     TempDir home;
     const QString path = home.Path("precious");

@@ -127,5 +127,75 @@ TEST(SerialPortListTest, OverrideOutsideDev_IsCheckedWhereItIs) {
     EXPECT_EQ(ports[0].text, "COM12 (" + link.string() + ")");
 }
 
+TEST(SerialPortListTest, NetworkOverrides_AreListedAsConfiguredWithTheirAddress) {
+    const FakeDeviceTree tree;
+    const PortMap map({{20, "tcp://192.168.1.50:8899"}, {21, "rfc2217://sign-2.shop.lan:4001"}});
+    EXPECT_EQ(Texts(ListSerialPorts(map, tree.roots())),
+              (std::vector<std::string>{"COM20 (tcp://192.168.1.50:8899)",
+                                        "COM21 (rfc2217://sign-2.shop.lan:4001)"}));
+}
+
+TEST(SerialPortListTest, ByIdLinks_NameTheAdapterOfEachUsbDevice) {
+    const FakeDeviceTree tree;
+    tree.AddNode("ttyUSB0");
+    tree.AddNode("ttyUSB1");
+    tree.AddNode("ttyACM0");
+    const fs::path byId = tree.roots().dev / "serial" / "by-id";
+    fs::create_directories(byId);
+    fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    fs::create_symlink("../../ttyACM0", byId / "usb-Arduino_Uno_7543-if00");
+    fs::create_symlink("../../ttyUSB7", byId / "usb-gone-if00-port0");  // dangling
+
+    EXPECT_EQ(Texts(ListSerialPorts(PortMap(), tree.roots())),
+              (std::vector<std::string>{"COM33 (/dev/ttyUSB0, FTDI FT232R USB UART A1B2C3)",
+                                        "COM34 (/dev/ttyUSB1)",
+                                        "COM65 (/dev/ttyACM0, Arduino Uno 7543)"}));
+}
+
+TEST(SerialPortListTest, PortsEntryNamingAByIdLink_KeepsItsNumberAndHidesTheKernelNode) {
+    const FakeDeviceTree tree;
+    tree.AddNode("ttyUSB0");
+    tree.AddNode("ttyUSB1");
+    const fs::path byId = tree.roots().dev / "serial" / "by-id";
+    fs::create_directories(byId);
+    // After a reboot the adapter came up as ttyUSB1; COM40 follows it.
+    fs::create_symlink("../../ttyUSB1", byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+
+    const std::string link = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
+    const std::vector<SerialPortEntry> ports = ListSerialPorts(PortMap({{40, link}}), tree.roots());
+    EXPECT_EQ(Texts(ports), (std::vector<std::string>{"COM33 (/dev/ttyUSB0)",
+                                                      "COM40 (" + link + ", /dev/ttyUSB1)"}));
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_EQ(ports[1].device, link) << "the card is opened through the link";
+}
+
+TEST(SerialPortListTest, DeviceTheUserMayNotOpen_IsListedAsNotPermitted) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may open any device";
+    const FakeDeviceTree tree;
+    tree.AddNode("ttyUSB0");
+    tree.AddNode("ttyUSB1");
+    fs::permissions(tree.roots().dev / "ttyUSB1", fs::perms::none);
+    const std::vector<SerialPortEntry> ports = ListSerialPorts(PortMap(), tree.roots());
+    ASSERT_EQ(ports.size(), 2u);
+    EXPECT_TRUE(ports[0].permitted);
+    EXPECT_FALSE(ports[1].permitted);
+}
+
+TEST(SerialPortListTest, AdapterNameFromById_DropsBusAndInterfaceAndSpacesTheWords) {
+    const struct {
+        const char* link;
+        const char* name;
+    } cases[] = {
+        {"usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "FTDI FT232R USB UART A1B2C3"},
+        {"usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0",
+         "Prolific Technology Inc. USB-Serial Controller"},
+        {"usb-1a86_USB2.0-Ser_-if00-port0", "1a86 USB2.0-Ser "},
+        {"pci-0000:00:16.3", "0000:00:16.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdapterNameFromById(c.link), c.name) << c.link;
+}
+
 }  // namespace
 }  // namespace ledsign

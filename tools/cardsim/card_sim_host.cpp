@@ -1,9 +1,13 @@
 #include "cardsim/card_sim_host.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,15 +24,34 @@ std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-void WriteAll(int fd, std::span<const uint8_t> bytes) {
+// Sockets are written with send() so that a PC gone away is an error, not a SIGPIPE.
+void WriteAll(int fd, std::span<const uint8_t> bytes, bool socket) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = socket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                 : ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return;  // the line is gone; the PC notices the missing reply
         bytes = bytes.subspan(static_cast<size_t>(n));
     }
+}
+
+// Each PC may be a Telnet client that also proposes options of its own: the server takes binary
+// transmission, suppressed go-ahead and COM-Port Control, and declines the rest.
+std::vector<uint8_t> ServerAnswer(const telnet::TelnetCommand& command) {
+    using namespace telnet;
+    if (command.kind != TelnetCommand::Kind::kOption)
+        return {};
+    const bool wanted = command.option == kOptionBinary ||
+                        command.option == kOptionSuppressGoAhead ||
+                        command.option == kOptionComPort;
+    if (command.verb == kWill)
+        return OptionCommand(wanted ? kDo : kDont, command.option);
+    if (command.verb == kDo)
+        return OptionCommand(wanted && command.option != kOptionComPort ? kWill : kWont,
+                             command.option);
+    return {};
 }
 
 }  // namespace
@@ -43,6 +66,10 @@ CardSimHost::CardSimHost(CardOptions options) : card_(options) {
 CardSimHost::~CardSimHost() {
     Stop();
     CloseTerminal();
+    for (int fd : waiting_)
+        ::close(fd);
+    if (listen_ >= 0)
+        ::close(listen_);
     for (int fd : {wake_[0], wake_[1], watch_}) {
         if (fd >= 0)
             ::close(fd);
@@ -88,6 +115,131 @@ bool CardSimHost::Open(std::string* error) {
     std::lock_guard lock(mutex_);
     devicePath_ = name;
     return true;
+}
+
+bool CardSimHost::Listen(const std::string& host, uint16_t port, bool rfc2217, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what;
+        if (listen_ >= 0)
+            ::close(listen_);
+        listen_ = -1;
+        return false;
+    };
+    CloseTerminal();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (const int status =
+            ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found);
+        status != 0)
+        return fail(host + ": " + ::gai_strerror(status));
+    std::string problem = "no address for " + host;
+    for (const addrinfo* a = found; a && listen_ < 0; a = a->ai_next) {
+        listen_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (listen_ < 0)
+            continue;
+        const int on = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(listen_, a->ai_addr, a->ai_addrlen) != 0 || ::listen(listen_, 8) != 0) {
+            problem = ErrnoText("bind");
+            ::close(listen_);
+            listen_ = -1;
+        }
+    }
+    ::freeaddrinfo(found);
+    if (listen_ < 0)
+        return fail(problem);
+    sockaddr_storage bound{};
+    socklen_t size = sizeof bound;
+    if (::getsockname(listen_, reinterpret_cast<sockaddr*>(&bound), &size) != 0)
+        return fail(ErrnoText("getsockname"));
+    const uint16_t boundPort =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                          : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    rfc2217_ = rfc2217;
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    std::lock_guard lock(mutex_);
+    devicePath_ = std::string(rfc2217 ? "rfc2217://" : "tcp://") + shownHost + ":" +
+                  std::to_string(boundPort);
+    return true;
+}
+
+CardSimHost::LineRequest CardSimHost::lineRequest() const {
+    std::lock_guard lock(mutex_);
+    return lineRequest_;
+}
+
+void CardSimHost::AcceptPc() {
+    const int pc = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (pc < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(pc, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (master_ < 0) {
+        master_ = pc;
+        telnet_ = {};
+    } else if (waiting_.size() < 8) {
+        waiting_.push_back(pc);
+    } else {
+        ::close(pc);
+    }
+}
+
+void CardSimHost::DropConnection() {
+    if (master_ >= 0)
+        ::close(master_);
+    master_ = -1;
+    telnet_ = {};
+    if (!waiting_.empty()) {
+        master_ = waiting_.front();
+        waiting_.pop_front();
+    }
+}
+
+std::vector<uint8_t> CardSimHost::TakeTelnet(std::span<const uint8_t> received) {
+    std::vector<uint8_t> data;
+    std::vector<telnet::TelnetCommand> commands;
+    telnet_.Feed(received, data, commands);
+    std::optional<LineRequest> asked;
+    for (const telnet::TelnetCommand& command : commands) {
+        std::vector<uint8_t> answer = ServerAnswer(command);
+        if (const auto setting = telnet::ParseComPortSetting(command);
+            setting && setting->command < telnet::kServerReplyOffset) {
+            LineRequest request;
+            {
+                std::lock_guard lock(mutex_);
+                std::optional<uint32_t>* fields[] = {&lineRequest_.baud, &lineRequest_.dataSize,
+                                                     &lineRequest_.parity, &lineRequest_.stopSize};
+                *fields[setting->command - telnet::kSetBaudRate] = setting->value;
+                request = lineRequest_;
+            }
+            asked = request;
+            // The server confirms what it set: here, whatever was asked.
+            const size_t size = setting->command == telnet::kSetBaudRate ? 4 : 1;
+            std::vector<uint8_t> value(command.payload.end() - static_cast<ptrdiff_t>(size),
+                                       command.payload.end());
+            answer = telnet::ComPortCommand(
+                static_cast<uint8_t>(setting->command + telnet::kServerReplyOffset), value);
+        }
+        WriteAll(master_, answer, true);
+    }
+    if (asked) {
+        changed_.notify_all();
+        if (onLineRequest)
+            onLineRequest(*asked);
+    }
+    return data;
+}
+
+void CardSimHost::WriteToPc(std::span<const uint8_t> bytes) {
+    if (rfc2217_)
+        WriteAll(master_, telnet::EscapeData(bytes), true);
+    else
+        WriteAll(master_, bytes, listen_ >= 0);
 }
 
 std::string CardSimHost::devicePath() const {
@@ -143,12 +295,36 @@ void CardSimHost::Serve() {
 // One round: wait for bytes from the PC or for the PC closing the device, and deal with them.
 // False when serving ends (Stop(), or a hang-up without a new terminal).
 bool CardSimHost::ServeChunk() {
-    pollfd fds[3] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}, {watch_, POLLIN, 0}};
-    const int ready = ::poll(fds, 3, -1);
+    pollfd fds[4] = {
+        {master_, POLLIN, 0}, {wake_[0], POLLIN, 0}, {watch_, POLLIN, 0}, {listen_, POLLIN, 0}};
+    const int ready = ::poll(fds, 4, -1);
     if (ready < 0)
         return errno == EINTR;
     if (fds[1].revents != 0)
         return false;
+    if (listen_ >= 0) {
+        if (fds[3].revents & POLLIN)
+            AcceptPc();
+        if (master_ < 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            return true;
+        uint8_t buffer[4096];
+        const ssize_t n = ::recv(master_, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return true;
+        if (n <= 0) {
+            DropConnection();
+            return PcWentAway();
+        }
+        std::span<const uint8_t> received(buffer, static_cast<size_t>(n));
+        std::vector<uint8_t> data;
+        if (rfc2217_) {
+            data = TakeTelnet(received);
+            received = data;
+            if (received.empty())
+                return true;
+        }
+        return HandleReceived(received);
+    }
     // A close first: bytes waiting now may already be the next PC's handshake. The closing PC's
     // last bytes may still be behind them, which does no harm, since only a frame left
     // half-way is dropped.
@@ -193,7 +369,8 @@ bool CardSimHost::TakeDeviceEvents() {
 bool CardSimHost::PcWentAway() {
     // A PC killed with the port open leaves the terminal exclusive; nobody but root could
     // open it again.
-    ::ioctl(slave_, TIOCNXCL);
+    if (slave_ >= 0)
+        ::ioctl(slave_, TIOCNXCL);
     // Only a frame left half-way is dropped: between frames the last bytes of a finished
     // exchange (its closing 's') may still be on their way through the terminal.
     {
@@ -232,6 +409,17 @@ bool CardSimHost::HandleReceived(std::span<const uint8_t> received) {
     }
     changed_.notify_all();
 
+    if (hungUp && listen_ >= 0) {
+        // A device server whose line drops closes the connection and takes the next one.
+        DropConnection();
+        {
+            std::lock_guard lock(mutex_);
+            card_.LineReset();
+        }
+        changed_.notify_all();
+        quietSince_ = Clock::now();
+        return true;
+    }
     if (hungUp) {
         CloseTerminal();
         std::string path;
@@ -255,7 +443,7 @@ bool CardSimHost::HandleReceived(std::span<const uint8_t> received) {
             if (::poll(&wake, 1, delayMs) > 0)
                 return false;
         }
-        WriteAll(master_, replies);
+        WriteToPc(replies);
         if (onTraffic) {
             std::lock_guard lock(mutex_);
             onTraffic(false, replies);

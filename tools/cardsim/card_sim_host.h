@@ -12,18 +12,26 @@
 // open); a new handshake then starts afresh. The host also clears the exclusive-use flag (TIOCEXCL)
 // a killed PC leaves behind, which would otherwise keep every other user out of the terminal.
 //
+// Listen() serves the card on a TCP port instead, as a serial device server would: one PC at
+// a time (a PC that connects meanwhile waits its turn, unanswered), a closed connection is the
+// PC going away, and the hang-up fault drops the connection. With Telnet COM-Port Control
+// (rfc2217) the host answers the option negotiation and records the line settings asked for.
+//
 // Start() serves on a thread of its own, Run() on the caller's; the callbacks run on the
 // serving thread with the card locked. Inspect() and WaitUntil() may be called from any thread.
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
 #include "cardsim/card_simulator.h"
+#include "link/telnet_com_port.h"
 
 namespace ledsign::cardsim {
 
@@ -39,8 +47,24 @@ class CardSimHost {
 
     // Opens a pseudo-terminal in raw mode. False with the reason in `error`.
     bool Open(std::string* error = nullptr);
-    // The device the PC opens, e.g. /dev/pts/3; empty before Open() and after a hang-up.
+    // Listens on `host`:`port` (0: any free port) instead of a terminal; with `rfc2217` the
+    // PC speaks Telnet COM-Port Control. False with the reason in `error`.
+    bool Listen(const std::string& host, uint16_t port, bool rfc2217, std::string* error = nullptr);
+    // The device the PC opens, e.g. /dev/pts/3, or the address it connects to
+    // ("tcp://127.0.0.1:8899"); empty before Open() and after a hang-up of a terminal.
     std::string devicePath() const;
+
+    // The line settings an RFC 2217 PC asked for last; none before any.
+    struct LineRequest {
+        std::optional<uint32_t> baud;
+        std::optional<uint32_t> dataSize;
+        std::optional<uint32_t> parity;
+        std::optional<uint32_t> stopSize;
+    };
+    LineRequest lineRequest() const;
+    // Called on the serving thread when an RFC 2217 PC has asked for settings (once for the
+    // settings that arrived together, as a PC sends them on connecting).
+    std::function<void(const LineRequest& request)> onLineRequest;
 
     // Serving on a thread of the host's own, until Stop() or the destructor.
     void Start();
@@ -83,11 +107,23 @@ class CardSimHost {
     bool PcWentAway();
     bool WatchDevice(const std::string& path);
     void CloseTerminal();
+    void AcceptPc();
+    // The PC's connection is over (closed by it, or dropped by the hang-up fault); the next
+    // waiting PC, if any, takes the line.
+    void DropConnection();
+    // What the PC sent, with Telnet commands answered and taken out.
+    std::vector<uint8_t> TakeTelnet(std::span<const uint8_t> received);
+    void WriteToPc(std::span<const uint8_t> bytes);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     CardSimulator card_;
-    int master_ = -1;
+    int master_ = -1;  // the terminal's master side, or the PC's connection
+    int listen_ = -1;  // listening socket in TCP mode
+    bool rfc2217_ = false;
+    std::deque<int> waiting_;  // PCs connected while another one has the line
+    telnet::TelnetDecoder telnet_;
+    LineRequest lineRequest_;
     int slave_ = -1;  // held open so that the PC closing its side is not a hang-up
     std::string devicePath_;
     int wake_[2] = {-1, -1};  // Stop() writes here to end the poll

@@ -1,4 +1,4 @@
-// ledcard-sim: a control card on a pseudo-terminal, for development and tests without
+// ledcard-sim: a control card on a pseudo-terminal or a TCP port, for development and tests without
 // hardware. It answers the card protocol, keeps what it receives, writes every completed
 // transfer as a decoded card image with pictures of the screens, and misbehaves on demand.
 #include <signal.h>
@@ -122,9 +122,9 @@ int main(int argc, char** argv) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A control card on a pseudo-terminal. Prints the device path; point the editor or "
-        "ledsign-cli at it (--port DEVICE, or a COMn=DEVICE line in the PORTS section of "
-        "LED.ini)."));
+        "A control card on a pseudo-terminal (or, with --tcp, on a TCP port). Prints the device "
+        "path or address; point the editor or ledsign-cli at it (--port DEVICE, or a "
+        "COMn=DEVICE line in the PORTS section of LED.ini)."));
     parser.addHelpOption();
     parser.addOptions({
         {"link", "Also reach the card through a symbolic link at <path>.", "path"},
@@ -141,6 +141,13 @@ int main(int argc, char** argv) {
         {"wrong-ack", "Acknowledge block <k> of a transfer with a wrong byte.", "k"},
         {"hang-up", "Drop the line once block <k> has arrived (a new terminal follows).", "k"},
         {"delay", "Wait <ms> milliseconds before every reply.", "ms"},
+        {"tcp",
+         "Serve the card on a TCP port instead of a pseudo-terminal, as a serial device server "
+         "does (HOST:PORT, e.g. 127.0.0.1:8899; port 0 picks a free one).",
+         "host:port"},
+        {"rfc2217",
+         "With --tcp: speak Telnet COM-Port Control (RFC 2217) and print the line settings the "
+         "PC asks for."},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -201,12 +208,37 @@ int main(int argc, char** argv) {
     }
     const QString outDir = parser.value("out");
     const QString linkPath = parser.value("link");
+    const bool network = parser.isSet("tcp");
+    if (parser.isSet("rfc2217") && !network)
+        return Fail(QStringLiteral("--rfc2217 needs --tcp HOST:PORT"));
+    if (network && !linkPath.isEmpty())
+        return Fail(QStringLiteral("--link names a pseudo-terminal; with --tcp there is none"));
+    QString listenHost;
+    uint16_t listenPort = 0;
+    if (network) {
+        const QString value = parser.value("tcp");
+        const qsizetype colon = value.lastIndexOf(u':');
+        bool ok = false;
+        const uint port = colon > 0 ? value.mid(colon + 1).toUInt(&ok) : 0;
+        listenHost = colon > 0 ? value.left(colon) : QString();
+        if (listenHost.startsWith(u'[') && listenHost.endsWith(u']'))
+            listenHost = listenHost.mid(1, listenHost.size() - 2);
+        if (!ok || port > 65535 || listenHost.isEmpty())
+            return Fail(
+                QStringLiteral("bad --tcp \"%1\": give HOST:PORT, e.g. 127.0.0.1:8899").arg(value));
+        listenPort = static_cast<uint16_t>(port);
+    }
 
     CardSimHost host(options);
     std::string error;
-    if (!host.Open(&error))
+    if (network) {
+        if (!host.Listen(listenHost.toStdString(), listenPort, parser.isSet("rfc2217"), &error))
+            return Fail(QStringLiteral("cannot listen on %1: %2")
+                            .arg(parser.value("tcp"), QString::fromStdString(error)));
+    } else if (!host.Open(&error)) {
         return Fail(
             QStringLiteral("cannot open a pseudo-terminal: %1").arg(QString::fromStdString(error)));
+    }
     // Prints where the card is and points the link there; false when the link cannot be made.
     auto announce = [&](const std::string& device) {
         QString line = "ledcard-sim: card on " + QString::fromStdString(device);
@@ -258,6 +290,24 @@ int main(int argc, char** argv) {
                     else
                         Complain(problem);
                 });
+        }
+    };
+    host.onLineRequest = [&](const CardSimHost::LineRequest& request) {
+        auto field = [](const std::optional<uint32_t>& value) {
+            return value ? QString::number(*value) : QStringLiteral("?");
+        };
+        const QString parity = !request.parity        ? QStringLiteral("?")
+                               : *request.parity == 1 ? QStringLiteral("N")
+                               : *request.parity == 2 ? QStringLiteral("O")
+                               : *request.parity == 3 ? QStringLiteral("E")
+                                                      : field(request.parity);
+        const QString line = QStringLiteral("%1 line-settings: %2 baud %3%4%5")
+                                 .arg(Now(), field(request.baud), field(request.dataSize), parity,
+                                      field(request.stopSize));
+        Say(line);
+        if (log.isOpen()) {
+            logStream << line << '\n';
+            logStream.flush();
         }
     };
     host.reopenAfterHangUp = true;

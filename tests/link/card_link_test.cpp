@@ -1,4 +1,5 @@
-// The protocol end to end: the real serial port on one side of a pseudo-terminal, the card
+// The protocol end to end, once for each line the card can sit behind: the real serial port on
+// one side of a pseudo-terminal, or a network line to a TCP port (raw or RFC 2217), and the card
 // simulator on the other. Timing bounds are loose on purpose: they only show that a missing
 // reply neither hangs nor is given up on early.
 #include <gmock/gmock.h>
@@ -16,8 +17,9 @@ namespace ledsign {
 namespace {
 
 using test::OpenerFor;
-using test::PtyCard;
 using test::RecordingObserver;
+using test::SimCard;
+using test::SimLine;
 using ::testing::ElementsAre;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
@@ -29,8 +31,14 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-TEST(CardLinkPtyTest, SyncTimeSendsTheClockFrameOfTheGivenTime) {
-    PtyCard card;
+class CardLinkTest : public ::testing::TestWithParam<SimLine> {};
+
+INSTANTIATE_TEST_SUITE_P(EachLine, CardLinkTest,
+                         ::testing::Values(SimLine::kPty, SimLine::kTcp, SimLine::kRfc2217),
+                         [](const auto& info) { return std::string(SimLineName(info.param)); });
+
+TEST_P(CardLinkTest, SyncTimeSendsTheClockFrameOfTheGivenTime) {
+    SimCard card({}, GetParam());
     auto opener = OpenerFor({&card});
     const CommandResult result =
         SyncTimeCommand(opener, {1, 57600}, [] { return kTuesdayMorning; });
@@ -40,7 +48,7 @@ TEST(CardLinkPtyTest, SyncTimeSendsTheClockFrameOfTheGivenTime) {
     EXPECT_EQ(card.host().Inspect([](auto& c) { return c.clock(); }), kTuesdayMorning);
 }
 
-TEST(CardLinkPtyTest, EachCommandSucceedsWithItsExactBytes) {
+TEST_P(CardLinkTest, EachCommandSucceedsWithItsExactBytes) {
     struct Case {
         CommandResult (*run)(PortOpener&, CardLine);
         Bytes bytes;
@@ -55,18 +63,18 @@ TEST(CardLinkPtyTest, EachCommandSucceedsWithItsExactBytes) {
          {C1, C2, C3, 0x61, 0x00, 0x01, 7, 5, 19, 45, 0x73}},
     };
     for (const Case& c : cases) {
-        PtyCard card;
+        SimCard card({}, GetParam());
         auto opener = OpenerFor({&card});
         EXPECT_TRUE(c.run(opener, {1, 57600}).succeeded());
         EXPECT_EQ(card.FromPc(c.bytes.size()), c.bytes);
     }
 }
 
-TEST(CardLinkPtyTest, HandshakeFailureAtEachStepSendsNothingMore) {
+TEST_P(CardLinkTest, HandshakeFailureAtEachStepSendsNothingMore) {
     for (int step = 1; step <= 3; ++step) {
         cardsim::CardOptions options;
         options.faults.wrongAnswerAtStep = step;
-        PtyCard card(options);
+        SimCard card(options, GetParam());
         auto opener = OpenerFor({&card});
         const CommandResult result = ForceOnCommand(opener, {1, 57600});
         EXPECT_EQ(result.outcome, CommandOutcome::kConnectFailed);
@@ -77,7 +85,7 @@ TEST(CardLinkPtyTest, HandshakeFailureAtEachStepSendsNothingMore) {
     }
 }
 
-TEST(CardLinkPtyTest, MissingReplyIsNoticedAfterAboutAQuarterSecond) {
+TEST_P(CardLinkTest, MissingReplyIsNoticedAfterAboutAQuarterSecond) {
     struct Case {
         const char* what;
         cardsim::CardFaults faults;
@@ -90,7 +98,7 @@ TEST(CardLinkPtyTest, MissingReplyIsNoticedAfterAboutAQuarterSecond) {
     const Case cases[] = {{"no card", noCard, CommandOutcome::kConnectFailed},
                           {"no ack", silentToCommands, CommandOutcome::kNotAcknowledged}};
     for (const Case& c : cases) {
-        PtyCard card({kFamilyS, c.faults});
+        SimCard card({kFamilyS, c.faults}, GetParam());
         auto opener = OpenerFor({&card});
         const auto start = Clock::now();
         const CommandResult result = ForceOffCommand(opener, {1, 57600});
@@ -101,12 +109,12 @@ TEST(CardLinkPtyTest, MissingReplyIsNoticedAfterAboutAQuarterSecond) {
     }
 }
 
-TEST(CardLinkPtyTest, ProbeTakesTheFirstCardInListOrder) {
+TEST_P(CardLinkTest, ProbeTakesTheFirstCardInListOrder) {
     cardsim::CardOptions silent;
     silent.faults.noAnswerAtStep = 1;
-    PtyCard nothing(silent);
-    PtyCard cardM({kFamilyM, {}});
-    PtyCard cardS({kFamilyS, {}});
+    SimCard nothing(silent, GetParam());
+    SimCard cardM({kFamilyM, {}}, GetParam());
+    SimCard cardS({kFamilyS, {}}, GetParam());
     auto opener = OpenerFor({&nothing, &cardM, &cardS});
     // COM 9 has no device behind it and is skipped without a word.
     const int ports[] = {9, 1, 2, 3};
@@ -119,13 +127,13 @@ TEST(CardLinkPtyTest, ProbeTakesTheFirstCardInListOrder) {
     EXPECT_TRUE(cardS.FromPc().empty()) << "the later card is never opened";
 }
 
-TEST(CardLinkPtyTest, ProbeStoresSFamilyAsKvS3AndReportsUnknownFamilies) {
-    PtyCard cardS({kFamilyS, {}});
+TEST_P(CardLinkTest, ProbeStoresSFamilyAsKvS3AndReportsUnknownFamilies) {
+    SimCard cardS({kFamilyS, {}}, GetParam());
     auto openerS = OpenerFor({&cardS});
     const int one[] = {1};
     EXPECT_EQ(ProbeCard(openerS, one).cardType, 2);
 
-    PtyCard odd({'Z', {}});
+    SimCard odd({'Z', {}}, GetParam());
     auto openerOdd = OpenerFor({&odd});
     const ProbeReport report = ProbeCard(openerOdd, one);
     EXPECT_EQ(report.result, kProbeUnknownFamily);
@@ -134,10 +142,10 @@ TEST(CardLinkPtyTest, ProbeStoresSFamilyAsKvS3AndReportsUnknownFamilies) {
     EXPECT_FALSE(report.cardType);
 }
 
-TEST(CardLinkPtyTest, ProbeWithoutAnsweringPortsFindsNoCard) {
+TEST_P(CardLinkTest, ProbeWithoutAnsweringPortsFindsNoCard) {
     cardsim::CardOptions wrong;
     wrong.faults.wrongAnswerAtStep = 3;
-    PtyCard card(wrong);
+    SimCard card(wrong, GetParam());
     auto opener = OpenerFor({&card});
     const int ports[] = {1};
     EXPECT_EQ(ProbeCard(opener, ports).result, kProbeNoCard);
@@ -151,8 +159,8 @@ Bytes Pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
-TEST(CardLinkPtyTest, TransferArrivesWhole) {
-    PtyCard card;
+TEST_P(CardLinkTest, TransferArrivesWhole) {
+    SimCard card({}, GetParam());
     auto opener = OpenerFor({&card});
     RecordingObserver observer;
     PreparedImage image{3, Pattern(46, 1), Pattern(3 * 2560, 2), {}};
@@ -169,7 +177,7 @@ TEST(CardLinkPtyTest, TransferArrivesWhole) {
     EXPECT_EQ(got.clock, kTuesdayMorning);
 }
 
-TEST(CardLinkPtyTest, TransferFailingAtABlockEndsWithoutS) {
+TEST_P(CardLinkTest, TransferFailingAtABlockEndsWithoutS) {
     struct Case {
         const char* what;
         cardsim::CardFaults faults;
@@ -180,7 +188,7 @@ TEST(CardLinkPtyTest, TransferFailingAtABlockEndsWithoutS) {
     hangUp.hangUpAtBlock = 3;
     for (const Case& c :
          {Case{"missing", missing}, Case{"wrong", wrong}, Case{"hang-up", hangUp}}) {
-        PtyCard card({kFamilyS, c.faults});
+        SimCard card({kFamilyS, c.faults}, GetParam());
         auto opener = OpenerFor({&card});
         RecordingObserver observer;
         const PreparedImage image{1, Pattern(26, 1), Pattern(4 * 512, 2), {}};
@@ -199,20 +207,35 @@ TEST(CardLinkPtyTest, TransferFailingAtABlockEndsWithoutS) {
     }
 }
 
-TEST(CardLinkPtyTest, SlowCardIsWaitedForWithinTheReadTimeout) {
+TEST_P(CardLinkTest, SlowCardIsWaitedForWithinTheReadTimeout) {
     cardsim::CardOptions slow;
     slow.faults.replyDelayMs = 60;  // inside the 250 ms a read waits for its first byte
-    PtyCard card(slow);
+    SimCard card(slow, GetParam());
     auto opener = OpenerFor({&card});
     EXPECT_TRUE(ForceOnCommand(opener, {1, 57600}).succeeded());
     cardsim::CardOptions tooSlow;
     tooSlow.faults.replyDelayMs = 400;
-    PtyCard late(tooSlow);
+    SimCard late(tooSlow, GetParam());
     auto lateOpener = OpenerFor({&late});
     EXPECT_EQ(ForceOnCommand(lateOpener, {1, 57600}).outcome, CommandOutcome::kConnectFailed);
 }
 
-TEST(CardLinkPtyTest, PortThatDoesNotOpen_MessagesKeepTheSystemTextAndAddTheReason) {
+TEST_P(CardLinkTest, SecondOpenWhileTheFirstHoldsTheLine_IsRefusedAsInUse) {
+    SimCard card({}, GetParam());
+    auto opener = OpenerFor({&card});
+    OpenFailure why;
+    auto first = opener.OpenWithReason(1, 57600, why);
+    ASSERT_NE(first, nullptr) << OpenFailureText(why);
+    EXPECT_EQ(opener.OpenWithReason(1, 57600, why), nullptr);
+    EXPECT_EQ(why.kind, OpenFailureKind::kInUse);
+    EXPECT_EQ(why.device, card.device());
+    EXPECT_EQ(ResetCommand(opener, {1, 57600}).outcome, CommandOutcome::kOpenFailed);
+
+    first.reset();
+    EXPECT_TRUE(ResetCommand(opener, {1, 57600}).succeeded()) << "free again once closed";
+}
+
+TEST(CardLinkOpenFailureTest, PortThatDoesNotOpen_MessagesKeepTheSystemTextAndAddTheReason) {
     PortMap map;
     map.SetOverride(1, "/nonexistent/ttyLED");
     SerialPortOpener opener(map);
@@ -246,11 +269,11 @@ TEST(CardLinkPtyTest, PortThatDoesNotOpen_MessagesKeepTheSystemTextAndAddTheReas
     EXPECT_EQ(report.openFailure.device, "/nonexistent/ttyLED");
 }
 
-TEST(CardLinkPtyTest, ProbeSaysWhyEachPortBeforeTheCardWasSkipped) {
+TEST_P(CardLinkTest, ProbeSaysWhyEachPortBeforeTheCardWasSkipped) {
     cardsim::CardOptions silent;
     silent.faults.noAnswerAtStep = 1;
-    PtyCard nothing(silent);
-    PtyCard card({kFamilyS, {}});
+    SimCard nothing(silent, GetParam());
+    SimCard card({kFamilyS, {}}, GetParam());
     auto opener = OpenerFor({&nothing, &card});
     const int ports[] = {9, 1, 2};
     const ProbeReport report = ProbeCard(opener, ports);
