@@ -49,6 +49,7 @@ struct CardCommandCase {
     int command;
     const char* succeeded;
     const char* noCard;
+    const char* name;
 };
 
 class MainWindowCardCommandTest : public MainWindowTest,
@@ -91,12 +92,14 @@ TEST_P(MainWindowCardCommandTest, WithoutAnAnsweringCardSaysTheConnectionFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MainWindowCardCommandTest,
-    ::testing::Values(
-        CardCommandCase{kCmdSyncTime, "校时成功！", "连接卡失败！请检查卡是否已经连接！"},
-        CardCommandCase{kCmdReset, "复位成功", "连接卡失败"},
-        CardCommandCase{kCmdForceOn, "强制开机命令成功", "连接控制卡失败，请检查控制卡是否正常。"},
-        CardCommandCase{kCmdForceOff, "强制关机命令成功",
-                        "连接控制卡失败，请检查控制卡是否正常。"}));
+    ::testing::Values(CardCommandCase{kCmdSyncTime, "校时成功！",
+                                      "连接卡失败！请检查卡是否已经连接！", "SyncTime"},
+                      CardCommandCase{kCmdReset, "复位成功", "连接卡失败", "Reset"},
+                      CardCommandCase{kCmdForceOn, "强制开机命令成功",
+                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOn"},
+                      CardCommandCase{kCmdForceOff, "强制关机命令成功",
+                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOff"}),
+    [](const ::testing::TestParamInfo<CardCommandCase>& info) { return info.param.name; });
 
 TEST_F(MainWindowTest, TimedPowerAndAboutRunTheirDialogs) {
     CTavrelDlg& w = Start();
