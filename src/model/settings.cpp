@@ -82,7 +82,11 @@ QString AutomaticProjectName(const QDateTime& localTime) {
 }
 
 QString WithProjectExtension(const QString& path) {
-    return path.contains(QStringLiteral(".pro")) ? path : path + QStringLiteral(".pro");
+    // Only the name's ending counts: a ".pro" inside a folder name or in "a.prox" would leave
+    // a file the Open dialog's filter hides.
+    return path.endsWith(QStringLiteral(".pro"), Qt::CaseInsensitive)
+               ? path
+               : path + QStringLiteral(".pro");
 }
 
 QString ResolveSavePath(const Settings& settings, const QDateTime& now) {

@@ -46,7 +46,7 @@ class Settings {
 
 // "%Y-%m-%d-%H-%M-%S" of the given local time, without extension.
 QString AutomaticProjectName(const QDateTime& localTime);
-// Save As: ".pro" is appended unless the path already contains ".pro" anywhere.
+// Save As: ".pro" is appended unless the file name already ends with it (any case).
 QString WithProjectExtension(const QString& path);
 // Save of a project that has a file of its own: the path in "profile" when that file still
 // exists; otherwise a new date-and-time name in the project folder, which becomes "profile".

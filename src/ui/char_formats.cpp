@@ -40,7 +40,8 @@ int FormatPointSize(const QTextCharFormat& format, int fallback) {
     const double points = format.fontPointSize();
     if (points <= 0)
         return fallback;
-    return static_cast<int>(std::lround(points));
+    // Whole points with the half point dropped, as the sign's reader takes \fs21 for 10.
+    return static_cast<int>(std::floor(points + 1e-6));
 }
 
 }  // namespace ledsign

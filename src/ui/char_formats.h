@@ -20,7 +20,7 @@ QTextCharFormat FlyInFormat();
 
 // The format's face name; fallback when the format names none.
 QString FormatFace(const QTextCharFormat& format, const QString& fallback);
-// The format's size rounded to whole points; fallback when the format sets none.
+// The format's size in whole points (a half point dropped); fallback when the format sets none.
 int FormatPointSize(const QTextCharFormat& format, int fallback);
 
 }  // namespace ledsign

@@ -256,7 +256,8 @@ void CTavrelDlg::RunCommand(int commandId) {
         case kCmdOpen:
             return OnOpen();
         case kCmdSave:
-            return OnSave();
+            OnSave();
+            return;
         case kCmdSaveAs:
             OnSaveAs();
             return;
@@ -400,33 +401,33 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
     return true;
 }
 
-void CTavrelDlg::OnSave() {
-    if (untitled_) {
-        OnSaveAs();
-        return;
-    }
-    WriteProject(ResolveSavePath(settings_, QDateTime::currentDateTime()));
+CTavrelDlg::SaveOutcome CTavrelDlg::OnSave() {
+    if (untitled_)
+        return OnSaveAs();
+    return WriteProject(ResolveSavePath(settings_, QDateTime::currentDateTime()))
+               ? SaveOutcome::kSaved
+               : SaveOutcome::kWriteFailed;
 }
 
-bool CTavrelDlg::OnSaveAs() {
+CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
     FileDialogSpec spec;
     spec.folder = settings_.folder();
     spec.fileName = AutomaticProjectName(QDateTime::currentDateTime());
     spec.filter = kProjectFilter;
     QString path = prompter_.SaveFileName(this, spec);
     if (path.isEmpty())
-        return false;
+        return SaveOutcome::kDeclined;
     path = WithProjectExtension(path);
     if (QFileInfo::exists(path) &&
         prompter_.AskYesNo(this, QStringLiteral("%1 已经存在，要替换它吗？").arg(path),
                            QStringLiteral("文件覆盖询问")) != Answer::kYes) {
-        return false;
+        return SaveOutcome::kDeclined;
     }
     if (!WriteProject(path))
-        return false;
+        return SaveOutcome::kWriteFailed;
     untitled_ = false;
     settings_.WriteLastProject(path);
-    return true;
+    return SaveOutcome::kSaved;
 }
 
 bool CTavrelDlg::WriteProject(const QString& path) {
@@ -444,7 +445,12 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
     }
     switch (prompter_.AskYesNoCancel(this, QStringLiteral("是否要保存更改"))) {
         case Answer::kYes:
-            OnSave();
+            // The operator asked to keep the edits: when they could not be written, the
+            // window stays so nothing is lost. Declining the file dialog still closes.
+            if (OnSave() == SaveOutcome::kWriteFailed) {
+                event->ignore();
+                return;
+            }
             break;
         case Answer::kNo:
             break;
@@ -454,8 +460,8 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
     }
     closeConfirmed_ = true;
     previewTimer_.stop();
-    view_->close();
-    stop_->close();
+    view_->hide();
+    stop_->hide();
     event->accept();
 }
 

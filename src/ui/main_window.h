@@ -104,9 +104,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
 
     void OnNew();
     void OnOpen();
-    void OnSave();
-    // False when the file dialog was cancelled or the answer was No.
-    bool OnSaveAs();
+    // kDeclined: the file dialog was cancelled or the overwrite answer was No.
+    enum class SaveOutcome { kSaved, kDeclined, kWriteFailed };
+    SaveOutcome OnSave();
+    SaveOutcome OnSaveAs();
     bool WriteProject(const QString& path);
     void OnAddProgram();
     void OnAddTextArea(int type);

@@ -1,5 +1,6 @@
 #include "ui/screen_view.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,10 @@ CDiaStopShow::CDiaStopShow(QWidget* owner)
     layout->addWidget(button_);
     setFixedSize(kStopShowSize);
     connect(button_, &QPushButton::clicked, this, &CDiaStopShow::stopRequested);
+}
+
+void CDiaStopShow::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 CDiaShow::CDiaShow(ProjectModel& project, QWidget* owner)
@@ -151,6 +156,10 @@ void CDiaShow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CDiaShow::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 }  // namespace ledsign

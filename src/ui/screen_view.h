@@ -32,6 +32,11 @@ class CDiaStopShow : public QWidget {
   signals:
     void stopRequested();
 
+  protected:
+    // Only "停止预览" ends the preview: a close request (Alt+F4) is ignored, else the hidden
+    // main window could not come back. The owner hides this window.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     QPushButton* button_;
 };
@@ -74,6 +79,8 @@ class CDiaShow : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The view lives as long as its owner: a close request is ignored (the owner hides it).
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Show(PreviewPaint paint);

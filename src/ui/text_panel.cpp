@@ -257,21 +257,30 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     heightEdit_->setText(QString::number(area->Height()));
 
     ShowFormat(richEdit_->currentCharFormat());
-    if (area->EnterMode == kEnterFlyIn)
-        ApplyFlyIn();
-    else
+    if (area->EnterMode != kEnterFlyIn) {
         SetFormattingEnabled(true);
+        return;
+    }
+    // Fly-in text is always 宋体 24 in the default colour. Text stored otherwise (a project
+    // file, or the font dialog earlier) is stored as shown, so the view and the sign agree
+    // with the panel.
+    const QByteArray before = richEdit_->SaveRtf();
+    ApplyFlyIn(kFlyInColourFromDefault);
+    if (richEdit_->SaveRtf() != before)
+        StoreContent(*area);
 }
 
 void CDiaSingleText::OnContentChanged() {
     if (loading_)
         return;
     ProgramNode* program = host_.project().currentProgram;
-    auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr;
-    if (!target)
-        return;
+    if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
+        StoreContent(*target);
+}
+
+void CDiaSingleText::StoreContent(CText& target) {
     const QByteArray rtf = richEdit_->SaveRtf();
-    target->SetRichTextBytes(rtf.toStdString());
+    target.SetRichTextBytes(rtf.toStdString());
     host_.RepaintScreenView();
 }
 
@@ -280,14 +289,16 @@ void CDiaSingleText::OnEffectChosen(int index) {
         return;
     const int value = effectList_->itemData(index).toInt();
     if (value == kEnterFlyIn)
-        ApplyFlyIn();
+        ApplyFlyIn(kFlyInKeepsColour);
     else
         SetFormattingEnabled(true);
     area_->EnterMode = value;
 }
 
-void CDiaSingleText::ApplyFlyIn() {
-    const QTextCharFormat flyIn = FlyInFormat();
+void CDiaSingleText::ApplyFlyIn(FlyInColour colour) {
+    QTextCharFormat flyIn = FlyInFormat();
+    if (colour == kFlyInColourFromDefault)
+        flyIn.setForeground(DefaultCharFormat().foreground());
     QTextCursor all(richEdit_->document());
     all.select(QTextCursor::Document);
     if (all.hasSelection())

@@ -57,12 +57,16 @@ class CDiaSingleText : public QWidget {
     void ShowFormat(const QTextCharFormat& format);
     void SelectFace(const QString& face);
     void SelectSize(int points);
-    // The fly-in effect's face and size over all text, or the lists and toolbar back on.
-    void ApplyFlyIn();
+    // The fly-in effect's face and size over all text, greying the lists and toolbar. Showing a
+    // fly-in area also puts the text in the default colour; choosing the effect keeps colours.
+    enum FlyInColour { kFlyInKeepsColour, kFlyInColourFromDefault };
+    void ApplyFlyIn(FlyInColour colour);
     void SetFormattingEnabled(bool enabled);
     void SetExitControlsEnabled(bool enabled);
 
     void OnContentChanged();
+    // Stores the control's rich text in target and repaints the screen view.
+    void StoreContent(CText& target);
     void OnEffectChosen(int index);
 
     EditorHost& host_;

@@ -140,7 +140,9 @@ TEST(SettingsTest, AutomaticNamesAndExtension) {
     } cases[] = {
         {"/home/a/show", "/home/a/show.pro"},
         {"/home/a/show.pro", "/home/a/show.pro"},
-        {"/home/a/my.projects/show", "/home/a/my.projects/show"},
+        {"/home/a/SHOW.PRO", "/home/a/SHOW.PRO"},
+        {"/home/a/my.projects/show", "/home/a/my.projects/show.pro"},
+        {"/home/a/show.prox", "/home/a/show.prox.pro"},
         {"/home/a/show.txt", "/home/a/show.txt.pro"},
     };
     for (const auto& c : cases)

@@ -133,6 +133,19 @@ TEST_F(MainWindowTest, CloseYesOnUntitledRunsSaveAsAndCancellingStillCloses) {
     EXPECT_FALSE(w.screenView()->isVisible());
 }
 
+TEST_F(MainWindowTest, CloseYesWhoseSaveCannotWriteKeepsTheWindowOpen) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueAnswer(Answer::kYes);
+    prompter_.QueueFile(PathIn("missing-folder/x.pro"));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(prompter_.LastText().startsWith(QStringLiteral("项目保存失败")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.screenView()->isVisible());
+
+    prompter_.QueueAnswer(Answer::kNo);  // the operator gives up on the edits
+    EXPECT_TRUE(w.close());
+}
+
 TEST_F(MainWindowTest, CloseAsksEveryTimeEvenRightAfterASave) {
     CTavrelDlg& w = Start();
     prompter_.QueueFile(PathIn("saved"));
@@ -406,6 +419,24 @@ TEST_F(MainWindowTest, PreviewHidesTheMainWindowAndStopPutsTheViewAtTheOrigin) {
     EXPECT_FALSE(w.stopWindow()->isVisible());
     EXPECT_FALSE(w.screenView()->previewMode());
     EXPECT_EQ(w.screenView()->pos(), QPoint(0, 0));
+}
+
+TEST_F(MainWindowTest, PreviewWindowsRefuseCloseRequestsSoStopStaysReachable) {
+    CTavrelDlg& w = Start();
+    w.RunCommand(kCmdPreview);
+    EXPECT_FALSE(w.stopWindow()->close());
+    EXPECT_FALSE(w.screenView()->close());
+    EXPECT_TRUE(w.stopWindow()->isVisible());
+    EXPECT_TRUE(w.screenView()->isVisible());
+
+    QTest::mouseClick(w.stopWindow()->button(), Qt::LeftButton);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.screenView()->isVisible());
+
+    prompter_.QueueAnswer(Answer::kNo);
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.screenView()->isVisible());
+    EXPECT_FALSE(w.stopWindow()->isVisible());
 }
 
 TEST_F(MainWindowTest, MinimisingHidesTheScreenViewAndRestoringShowsIt) {

@@ -19,6 +19,7 @@
 #include "model/project_model.h"
 #include "model/text_area.h"
 #include "render/enter_mode.h"
+#include "render/rich_text_reader.h"
 #include "ui/command_ids.h"
 #include "ui/editor_host.h"
 #include "ui/format_toolbar.h"
@@ -226,14 +227,43 @@ TEST_F(TextPanelTest, LoadNode_FollowEnterChecksAndEnablesTheExitLists) {
 }
 
 TEST_F(TextPanelTest, LoadNode_NeitherWritesTheAreaBackNorRepaints) {
-    for (int mode : {int{kEnterScrollLeft}, int{kEnterFlyIn}}) {
-        area->EnterMode = mode;
-        area->SetRichTextBytes("{\\rtf1\\ansi stored\\par}");
-        panel->LoadNode(item);
-        EXPECT_EQ(area->RichTextBytes(), "{\\rtf1\\ansi stored\\par}") << mode;
-        EXPECT_FALSE(Rich()->document()->isEmpty()) << mode;
-    }
+    area->EnterMode = kEnterScrollLeft;
+    area->SetRichTextBytes("{\\rtf1\\ansi stored\\par}");
+    panel->LoadNode(item);
+    EXPECT_EQ(area->RichTextBytes(), "{\\rtf1\\ansi stored\\par}");
+    EXPECT_FALSE(Rich()->document()->isEmpty());
     EXPECT_EQ(host.repaints, 0);
+}
+
+// A fly-in area stored in another face and size (a project file, or the font dialog before)
+// is stored as the panel shows it, so the screen view and the card draw 宋体 24 too.
+TEST_F(TextPanelTest, LoadNode_FlyInAreaInAnotherFormatIsStoredAsShownOnce) {
+    area->EnterMode = kEnterFlyIn;
+    area->SetRichTextBytes(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}}{\\colortbl ;\\red0\\green0\\blue255;}"
+        "\\f0\\cf1\\b\\fs72 AB\\par}");
+    panel->LoadNode(item);
+    EXPECT_EQ(host.repaints, 1);
+    RichTextReader reader(area->RichTextBytes());
+    reader.PrepareScan();
+    TextRun run;
+    ASSERT_EQ(reader.NextRun(run), RichTextReader::kRun);
+    EXPECT_EQ(run.text, "AB");
+    EXPECT_EQ(run.format.points, 24);
+    EXPECT_EQ(run.format.face, "\xcb\xce\xcc\xe5");  // 宋体 in GBK
+    EXPECT_EQ(run.format.bold, 0);
+    EXPECT_EQ(CharAt(Rich()->document(), 0).foreground().color(), QColor(255, 0, 0));
+
+    const std::string stored = area->RichTextBytes();
+    panel->LoadNode(item);
+    EXPECT_EQ(area->RichTextBytes(), stored);
+    EXPECT_EQ(host.repaints, 1);
+}
+
+TEST_F(TextPanelTest, LoadNode_HalfPointSizeShowsTheWholePointsTheSignDraws) {
+    area->SetRichTextBytes("{\\rtf1\\ansi\\fs21 five\\par}");  // 10.5 points
+    panel->LoadNode(item);
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("10"));
 }
 
 TEST_F(TextPanelTest, LoadNode_ItemWithoutATextAreaChangesNothing) {
