@@ -116,6 +116,8 @@ QFont SampleFont(const FontChoice& choice) {
     font.setItalic(choice.italic);
     font.setUnderline(choice.underline);
     font.setStrikeOut(choice.strikeOut);
+    // Crisp like the lit dots of the sign.
+    font.setStyleStrategy(QFont::NoAntialias);
     return InstalledFont(font);
 }
 

@@ -69,7 +69,8 @@ std::optional<int> ParsePointSize(const QString& text);
 QString PointSizeText(double points);
 
 // The font the sample is drawn with: the installed face that stands for the chosen one, so
-// the sample looks as the text will be drawn. Needs a QGuiApplication (font database).
+// the sample looks as the text will be drawn (without anti-aliasing). Needs a QGuiApplication (font
+// database).
 QFont SampleFont(const FontChoice& choice);
 
 }  // namespace ledsign
