@@ -2,8 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
+
+#include "ui/font_dialog.h"
 
 namespace ledsign {
 
@@ -68,21 +69,10 @@ QString WidgetPrompter::SaveFileName(QWidget* parent, const FileDialogSpec& spec
 
 std::optional<QTextCharFormat> WidgetPrompter::ChooseFont(QWidget* parent,
                                                           const QTextCharFormat& initial) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial.font(), parent);
-    if (!ok)
+    FontDialog dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    QTextCharFormat chosen;
-    chosen.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
-    chosen.setFontFamilies({font.family()});
-    chosen.setFontPointSize(font.pointSizeF());
-    chosen.setFontWeight(font.bold() ? QFont::Bold : QFont::Normal);
-    chosen.setFontItalic(font.italic());
-    chosen.setFontUnderline(font.underline());
-    chosen.setFontStrikeOut(font.strikeOut());
-    if (initial.hasProperty(QTextFormat::ForegroundBrush))
-        chosen.setForeground(initial.foreground());
-    return chosen;
+    return dialog.chosenFormat();
 }
 
 int WidgetPrompter::Exec(QDialog& dialog) {

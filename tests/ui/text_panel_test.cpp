@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "render/rich_text_reader.h"
 #include "ui/command_ids.h"
 #include "ui/editor_host.h"
+#include "ui/font_choice.h"
 #include "ui/format_toolbar.h"
 #include "ui/rich_edit.h"
 #include "ui/rtf_round_trip.h"
@@ -355,6 +357,38 @@ TEST_F(TextPanelTest, FormattingWithASelection_AppliesToTheSelectionOnly) {
     EXPECT_FALSE(CharAt(Rich()->document(), 0).fontUnderline());
     EXPECT_EQ(CharAt(Rich()->document(), 2).fontPointSize(), 12);
     EXPECT_GT(host.repaints, repaintsBefore);  // a format change is a content change
+}
+
+TEST_F(TextPanelTest, FontDialogColour_TurnsTheSelectionBlueInTheStoredRtf) {
+    SKIP_WITHOUT_RTF_ROUND_TRIP();
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "abc");
+    QTextCursor cursor = Rich()->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    Rich()->setTextCursor(cursor);
+    // The dialog's answer when only its colour is changed to 蓝色.
+    FontChoice choice = ChoiceFromFormat(Rich()->currentCharFormat());
+    choice.color = QColor(0, 0, 255);
+    host.scripted.QueueFont(FormatFromChoice(choice));
+    std::unique_ptr<QMenu> menu(Rich()->CreateContextMenu());
+    for (QAction* a : menu->actions()) {
+        if (a->data().toInt() == kRichEditFont)
+            a->trigger();
+    }
+
+    EXPECT_EQ(CharAt(Rich()->document(), 1).foreground().color(), QColor(0, 0, 255));
+    const std::string rtf = area->RichTextBytes();
+    EXPECT_NE(rtf.find("\\red0\\green0\\blue255;"), std::string::npos) << rtf;
+    QTextDocument stored;
+    ImportRtf(QByteArray::fromStdString(rtf), stored);
+    EXPECT_EQ(stored.toPlainText().trimmed(), QStringLiteral("abc"));
+    for (int i : {0, 2})
+        EXPECT_EQ(CharAt(&stored, i).foreground().color(), QColor(255, 0, 0)) << i;
+    const QTextCharFormat b = CharAt(&stored, 1);
+    EXPECT_EQ(b.foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(b.fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    EXPECT_EQ(b.fontPointSize(), 12);
 }
 
 TEST_F(TextPanelTest, CursorFormat_IsMirroredByToolbarAndLists) {
