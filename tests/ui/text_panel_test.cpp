@@ -85,6 +85,15 @@ class TextPanelTest : public ::testing::Test {
     QLineEdit* Edit(const char* name) const { return panel->findChild<QLineEdit*>(name); }
     CLEDRichEditCtrl* Rich() const { return panel->richEdit(); }
     QAction* Button(int commandId) const { return panel->formatToolBar()->action(commandId); }
+    // Loads the area, types "abc" and selects the "b".
+    void TypeAbcAndSelectB() {
+        panel->LoadNode(item);
+        QTest::keyClicks(Rich(), "abc");
+        QTextCursor cursor = Rich()->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        Rich()->setTextCursor(cursor);
+    }
 
     FakeHost host;
     ProgramNode* program = nullptr;
@@ -340,12 +349,7 @@ TEST_F(TextPanelTest, BoldWithNothingSelected_AppliesOnlyToTextTypedNext) {
 }
 
 TEST_F(TextPanelTest, FormattingWithASelection_AppliesToTheSelectionOnly) {
-    panel->LoadNode(item);
-    QTest::keyClicks(Rich(), "abc");
-    QTextCursor cursor = Rich()->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    Rich()->setTextCursor(cursor);
+    TypeAbcAndSelectB();
     const int repaintsBefore = host.repaints;
     Button(kCmdUnderline)->trigger();
     Choose(List("sizeList"), 30);
@@ -361,12 +365,7 @@ TEST_F(TextPanelTest, FormattingWithASelection_AppliesToTheSelectionOnly) {
 
 TEST_F(TextPanelTest, FontDialogColour_TurnsTheSelectionBlueInTheStoredRtf) {
     SKIP_WITHOUT_RTF_ROUND_TRIP();
-    panel->LoadNode(item);
-    QTest::keyClicks(Rich(), "abc");
-    QTextCursor cursor = Rich()->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(2, QTextCursor::KeepAnchor);
-    Rich()->setTextCursor(cursor);
+    TypeAbcAndSelectB();
     // The dialog's answer when only its colour is changed to 蓝色.
     FontChoice choice = ChoiceFromFormat(Rich()->currentCharFormat());
     choice.color = QColor(0, 0, 255);
