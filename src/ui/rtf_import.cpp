@@ -26,7 +26,10 @@ constexpr size_t kMaxGroupDepth = 200;
 // The largest size RTF can state (1638 points); more would make the editor lay out
 // monstrous glyphs.
 constexpr int kMaxHalfPoints = 3276;
-constexpr size_t kMaxFaceNameBytes = 255;
+// Face names are cut to this many characters once decoded, whatever their bytes, so a name
+// reads back the same after the writer has spelled it in other bytes.
+constexpr qsizetype kMaxFaceNameChars = 255;
+constexpr size_t kMaxFaceNameBytes = 4 * kMaxFaceNameChars;
 
 enum class Destination { kBody, kFontTable, kColorTable, kSkip };
 
@@ -428,7 +431,7 @@ class RtfImporter {
         FlushFontNameBytes();
         definingFont_ = false;
         fontName_.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-        FontEntry entry{fontName_.trimmed(), FontDefinitionCharset()};
+        FontEntry entry{fontName_.left(kMaxFaceNameChars).trimmed(), FontDefinitionCharset()};
         fontName_.clear();
         fonts_.emplace(fontNumber_, std::move(entry));  // the first entry for a number wins
         formatState_.reset();
@@ -438,7 +441,9 @@ class RtfImporter {
         if (fontNameBytes_.empty())
             return;
         const std::string charset = FontDefinitionCharset();
-        fontName_ += DecodeRtfBytes(fontNameBytes_, charset.empty() ? documentCharset_ : charset);
+        if (fontName_.size() < 2 * kMaxFaceNameChars)
+            fontName_ +=
+                DecodeRtfBytes(fontNameBytes_, charset.empty() ? documentCharset_ : charset);
         fontNameBytes_.clear();
     }
 
@@ -461,7 +466,7 @@ class RtfImporter {
                     return;
                 if (byte == ';') {
                     FinishFont();
-                } else if (fontName_.size() + fontNameBytes_.size() < kMaxFaceNameBytes) {
+                } else if (fontNameBytes_.size() < kMaxFaceNameBytes) {
                     fontNameBytes_.push_back(static_cast<char>(byte));
                 }
                 return;
@@ -489,7 +494,7 @@ class RtfImporter {
             AddText(QChar(unit));
         } else if (top().destination == Destination::kFontTable && definingFont_) {
             FlushFontNameBytes();
-            if (fontName_.size() < qsizetype{kMaxFaceNameBytes})
+            if (fontName_.size() < 2 * kMaxFaceNameChars)
                 fontName_ += QChar(unit);
         }
     }

@@ -148,8 +148,9 @@ TEST(RtfExportTest, FaceNamesAreWrittenAsTheyCanBeReadBack) {
     cursor.insertText("d", Format("Bad\nName", 12));
     cursor.insertText("c", Format(QStringLiteral("Ëx"), 12));
     const QByteArray rtf = ExportRtf(document);
-    EXPECT_TRUE(rtf.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 BadName;}"
-                             "{\\f1\\fswiss\\fcharset0 ?x;}}"))
+    EXPECT_TRUE(
+        rtf.contains("{\\fonttbl{\\f0\\fswiss\\fcharset0 BadName;}"
+                     "{\\f1\\fswiss\\fcharset0 ?x;}}"))
         << rtf.toStdString();
 }
 
@@ -195,6 +196,23 @@ TEST(RtfRoundTripTest, ExportIsStableAfterOneRoundTrip) {
     const QByteArray first = ExportRtf(*RichDocument(&owner));
     QTextDocument copy;
     ImportRtf(first, copy, ControlFormat());
+    EXPECT_EQ(ExportRtf(copy), first);
+}
+
+// The reader cuts face names by characters, not bytes: the writer spells a Chinese name in
+// twice as many bytes, and the name must still read back whole.
+TEST(RtfRoundTripTest, LongestChineseFaceNameReadsBackWhole) {
+    const QString longFace = QString(255, QChar(0x5B8B));  // 宋 × 255
+    QTextDocument stored;
+    ImportRtf("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 " +
+                  longFace.toUtf8().replace(QByteArray("\xe5\xae\x8b"), QByteArray("\\'cb\\'ce")) +
+                  "extra;}}\\f0 x}",
+              stored, ControlFormat());
+    EXPECT_EQ(test::Describe(stored), QStringLiteral("[%1]x").arg(longFace));
+    const QByteArray first = ExportRtf(stored);
+    QTextDocument copy;
+    ImportRtf(first, copy, ControlFormat());
+    EXPECT_EQ(test::Describe(copy), test::Describe(stored));
     EXPECT_EQ(ExportRtf(copy), first);
 }
 
