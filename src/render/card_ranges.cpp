@@ -27,6 +27,13 @@ bool WithinRange(int width, int height, const CardRanges& ranges) {
     return height <= kTallestScreen && ranges.shownWidth == width && ranges.shownHeight == height;
 }
 
+// KV-M2 indoor: the dialog's height spin widens the width spin up to 65536 dots in all, so
+// 1024 × 64 is as much its size as 512 × 128.
+bool WithinIndoorDotLimit(int width, int height) {
+    return width >= kWidthStep && height >= kHeightStep && height <= kTallestScreen &&
+           width <= std::min(kWidestScreen, kDotLimit / height);
+}
+
 }  // namespace
 
 int ScanModePosition(int code) {
@@ -111,7 +118,9 @@ WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth) {
 
 CardLimitCheck CheckScreenSize(int cardType, int scanMode, int width, int height) {
     const CardRanges ranges = CardRangesFor(cardType, scanMode, width, height);
-    if (!WithinRange(width, height, ranges)) {
+    const bool within = HeightLimitsWidth(cardType, scanMode) ? WithinIndoorDotLimit(width, height)
+                                                              : WithinRange(width, height, ranges);
+    if (!within) {
         const QString range = ranges.rangeText.isEmpty()
                                   ? QStringLiteral("控制卡控制范围：%1*%2--%3*%4")
                                         .arg(kWidthStep)

@@ -72,7 +72,8 @@ WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth);
 
 // Whether card model cardType (any value) at scan code scanMode drives a width × height screen:
 // at least 32 × 16, no more than its range (the size the settings dialog would keep
-// unchanged), and a width of whole bytes, since the image carries the width in bytes and packs
+// unchanged; KV-M2 indoor: any size its height spin lets the width reach, 65536 dots in all),
+// and a width of whole bytes, since the image carries the width in bytes and packs
 // each row into them. A model outside the list is bounded by what the image header can
 // carry. Checked before the project is compiled; the message is the status line that refuses.
 CardLimitCheck CheckScreenSize(int cardType, int scanMode, int width, int height);

@@ -133,7 +133,12 @@ TEST(CheckScreenSizeTest, RefusesWhatTheModelCannotDriveAndNamesItsRange) {
         // Hmax(256) is 256, yet no card drives more than 128 rows.
         {kCardKvM1, 49, 256, 256, "提示：屏幕尺寸超出KV-M1卡控制范围：32*16--1024*64"},
         {kCardKvM2, 16, 512, 128, ""},
-        {kCardKvM2, 16, 1024, 64, "提示：屏幕尺寸超出KV-M2卡(室内)控制范围：32*16--512*128"},
+        // Indoor, the height spin widens the width spin: 65536 dots in all, 1024 wide at most.
+        {kCardKvM2, 16, 1024, 64, ""},
+        {kCardKvM2, 16, 768, 80, ""},
+        {kCardKvM2, 16, 1024, 80, "提示：屏幕尺寸超出KV-M2卡(室内)控制范围：32*16--512*128"},
+        {kCardKvM2, 16, 512, 144, "提示：屏幕尺寸超出KV-M2卡(室内)控制范围：32*16--512*128"},
+        {kCardKvM2, 16, 1056, 32, "提示：屏幕尺寸超出KV-M2卡(室内)控制范围：32*16--512*128"},
         {kCardKvM2, 49, 768, 80, ""},
         {kCardKvM2, 49, 768, 96, "提示：屏幕尺寸超出KV-M2卡(室外)控制范围：32*16--1024*64"},
         // Below the smallest screen.

@@ -49,9 +49,12 @@ const QStringList kCjkFaces = {
     QStringLiteral("仿宋"),
     QStringLiteral("黑体"),
     QStringLiteral("SimHei"),
-    QStringLiteral("微软雅黑"),
     QStringLiteral("楷体"),
     QStringLiteral("KaiTi"),
+    QStringLiteral("隶书"),
+    QStringLiteral("LiSu"),
+    QStringLiteral("幼圆"),
+    QStringLiteral("YouYuan"),
     QString(),  // no face: 宋体
 };
 
@@ -109,6 +112,19 @@ TEST(FontCellTest, FaceNamedByItsInstalledName_KeepsItsOwnLeading) {
         surface.SelectFont(Request(face, 32));
         EXPECT_EQ(surface.CellHeight(), QFontMetrics(own).height());
         EXPECT_GT(surface.CellHeight(), 32);
+    }
+}
+
+TEST(FontCellTest, YaHei_KeepsTheLineGapOfItsStandIn) {
+    // The real face's line is about 1.3 times its character height; 12 points do not fit in
+    // 16 rows there either.
+    for (const QString& face : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")}) {
+        SCOPED_TRACE(face.toStdString());
+        QImage image(8, 8, QImage::Format_RGB32);
+        Surface surface(image);
+        surface.SelectFont(Request(face, PointsToDots(12)));
+        EXPECT_GE(surface.CellHeight(), 20);
+        EXPECT_LE(surface.CellHeight(), 21);
     }
 }
 
