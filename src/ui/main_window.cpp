@@ -202,6 +202,7 @@ void CTavrelDlg::RunScreenSettings() {
     ScreenSettingsActions actions;
     actions.applyScreenSize = [this](int width, int height) { ApplyScreenSize(width, height); };
     actions.afterOk = [this] {
+        cardModelKnown_ = true;
         QTreeWidgetItem* root = tree_->topLevelItem(0);
         screenPanel_->LoadNode(root);
         tree_->setCurrentItem(root);
@@ -238,7 +239,9 @@ void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
 }
 
 void CTavrelDlg::OnSend() {
-    CDiaSend dialog(project_, portOpener(), prompter_, this);
+    CDiaSend dialog(
+        project_, portOpener(), prompter_, this,
+        cardModelKnown_ ? CDiaSend::CardModel::kFromProject : CDiaSend::CardModel::kAskTheCard);
     prompter_.Exec(dialog);
 }
 

@@ -50,6 +50,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // is shown, so start-up calls this again after show().
     void PlaceOnScreen();
 
+    // The card model in the screen parameters is the card's (the start-up probe found it).
+    void SetCardModelKnown() { cardModelKnown_ = true; }
+    bool cardModelKnown() const { return cardModelKnown_; }
+
     // EditorHost
     ProjectModel& project() override { return project_; }
     Prompter& prompter() override { return prompter_; }
@@ -127,6 +131,9 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     Settings settings_;
     bool untitled_ = false;
     bool closeConfirmed_ = false;
+    // Whether the project's card model came from a card or the operator; until then a send
+    // asks the card on the port.
+    bool cardModelKnown_ = false;
 
     CTreeCtrlBT* tree_ = nullptr;
     CDiaSingleText* textPanel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/card_probe.h"
 #include "model/project_model.h"
 #include "render/compile_for_card.h"
 #include "ui/prompter.h"
@@ -62,8 +63,13 @@ class CDiaSend::Relay : public TransferObserver {
     CDiaSend& dialog_;
 };
 
-CDiaSend::CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), project_(project), opener_(opener), prompter_(prompter) {
+CDiaSend::CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter, QWidget* parent,
+                   CardModel cardModel)
+    : QDialog(parent),
+      project_(project),
+      opener_(opener),
+      prompter_(prompter),
+      cardModel_(cardModel) {
     setWindowTitle(kSendDialogTitle);
     setAccessibleName(kSendDialogTitle);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -115,9 +121,18 @@ void CDiaSend::showEvent(QShowEvent* event) {
 
 void CDiaSend::StartWorker() {
     const CardLine line{project_.screen.port, project_.screen.baudRate};
-    const int cardType = project_.screen.cardType;
-    transfer_ = std::make_unique<ProjectTransfer>(
-        opener_, line, [this, cardType] { return PrepareSendImage(project_, cardType); }, *relay_);
+    const int projectCardType = project_.screen.cardType;
+    const bool ask = cardModel_ == CardModel::kAskTheCard;
+    auto prepare = [this, line, projectCardType, ask] {
+        int cardType = projectCardType;
+        if (ask) {
+            // The probe's question on this one port, before the size is judged.
+            const int ports[] = {line.port};
+            cardType = ProbeCard(opener_, ports).cardType.value_or(projectCardType);
+        }
+        return PrepareSendImage(project_, cardType);
+    };
+    transfer_ = std::make_unique<ProjectTransfer>(opener_, line, std::move(prepare), *relay_);
     worker_ = std::thread([transfer = transfer_.get()] { transfer->Run(); });
 }
 

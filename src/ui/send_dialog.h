@@ -36,10 +36,14 @@ class CDiaSend : public QDialog {
     Q_OBJECT
 
   public:
-    // The card is reached through `opener` at the project's port and baud rate; the limits are
-    // those of the project's card model.
+    // Where the card model comes from for the limits: the project's, or, when no card
+    // answered at start-up and none was chosen since, the one the card on the project's port
+    // names (the project's when none answers there).
+    enum class CardModel { kFromProject, kAskTheCard };
+
+    // The card is reached through `opener` at the project's port and baud rate.
     CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, CardModel cardModel = CardModel::kFromProject);
     // Joins the worker. A transfer still running (only when the dialog is destroyed without
     // being closed) is asked to stop before its next block first.
     ~CDiaSend() override;
@@ -79,6 +83,7 @@ class CDiaSend : public QDialog {
     ProjectModel& project_;
     PortOpener& opener_;
     Prompter& prompter_;
+    CardModel cardModel_;
 
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;

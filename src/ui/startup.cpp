@@ -105,8 +105,10 @@ void CTavrelApp::StoreProbeResult() {
         screen.port = probe_.port;
         screen.baudRate = probe_.baud;
     }
-    if (probe_.cardType)
+    if (probe_.cardType) {
         screen.cardType = *probe_.cardType;
+        window_->SetCardModelKnown();
+    }
 }
 
 CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {

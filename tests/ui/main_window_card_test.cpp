@@ -37,6 +37,21 @@ TEST_F(MainWindowTest, SendRunsTheSendDialogOverTheWindowsPorts) {
     EXPECT_EQ(finalStatus, QStringLiteral("发送完成，关闭"));
     EXPECT_TRUE(card.host().WaitUntil(
         [](const cardsim::CardSimulator& sim) { return sim.transfersCompleted() > 0; }));
+    // No probe found the card: the send asked it its family first.
+    const auto familyQueries = [&] {
+        return card.host().Inspect([](const auto& sim) { return sim.familyQueries(); });
+    };
+    EXPECT_EQ(familyQueries(), 1);
+
+    w.SetCardModelKnown();
+    prompter_.QueueExec([&](QDialog& dialog) {
+        auto& send = dynamic_cast<CDiaSend&>(dialog);
+        send.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return send.closeButton()->isVisible(); }, kEndWaitMs));
+        return int(QDialog::Accepted);
+    });
+    w.RunCommand(kCmdSend);
+    EXPECT_EQ(familyQueries(), 1);
 }
 
 }  // namespace

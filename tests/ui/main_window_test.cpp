@@ -480,9 +480,11 @@ TEST_F(MainWindowTest, ScreenSettingsBehindThePasswordApplyTheCardsRange) {
             ok->click();
         return settings.result();
     });
+    EXPECT_FALSE(w.cardModelKnown());
     w.RunCommand(kCmdScreenSettings);
     EXPECT_EQ(project().screen.Width, 512);
     EXPECT_EQ(project().screen.Height, 128);
+    EXPECT_TRUE(w.cardModelKnown()) << "the operator chose the model";
     EXPECT_TRUE(w.untitled());
     EXPECT_EQ(tree().currentItem(), Root());
     EXPECT_EQ(w.currentPanel(), reinterpret_cast<QWidget*>(w.screenPanel()));
@@ -500,6 +502,7 @@ TEST_F(MainWindowTest, ScreenSettingsWithACancelledPasswordChangeNothing) {
     w.RunCommand(kCmdScreenSettings);
     EXPECT_EQ(prompter_.asked().size(), 1u);
     EXPECT_EQ(project().screen.Width, width);
+    EXPECT_FALSE(w.cardModelKnown());
 }
 
 }  // namespace

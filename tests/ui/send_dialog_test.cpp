@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "link/card_protocol.h"
 #include "link/pty_card.h"
 #include "model/clock_style.h"
 #include "model/project_model.h"
@@ -63,9 +64,10 @@ class SendDialogTest : public ::testing::Test {
     SendDialogTest() { project_.screen.port = 1; }
 
     // Shows a dialog over the project; the worker starts with the show.
-    CDiaSend& Show(PortOpener& opener) {
+    CDiaSend& Show(PortOpener& opener,
+                   CDiaSend::CardModel cardModel = CDiaSend::CardModel::kFromProject) {
         ended_.reset();
-        dialog_ = std::make_unique<CDiaSend>(project_, opener, prompter_);
+        dialog_ = std::make_unique<CDiaSend>(project_, opener, prompter_, nullptr, cardModel);
         ended_ = std::make_unique<QSignalSpy>(dialog_.get(), &CDiaSend::transferEnded);
         dialog_->show();
         return *dialog_;
@@ -243,6 +245,56 @@ TEST_F(SendDialogTest, ProjectTheCardCannotTake_IsRefusedWithoutOpeningThePort) 
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(prompter_.asked().empty());
     }
+}
+
+// No card answered at start-up, so the model in the project is only the default KV-S1: the
+// card on the port names its family, and its limits decide.
+TEST_F(SendDialogTest, CardModelNotKnown_TheCardOnThePortNamesItBeforeTheSizeIsJudged) {
+    struct Case {
+        const char* name;
+        uint8_t family;
+        int width, height;
+        QString refusal;  // empty: sent
+    };
+    const Case cases[] = {
+        {"1024 × 64 to an S card", kFamilyS, 1024, 64, QString()},
+        {"256 × 256 to an M card", kFamilyM, 256, 256,
+         QStringLiteral("提示：屏幕尺寸超出KV-M1卡控制范围：32*16--1024*64")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_.Clear();
+        project_.screen.Width = c.width;
+        project_.screen.Height = c.height;
+        project_.screen.cardType = kCardKvS1;
+        AddClockPrograms(project_, 1);
+        cardsim::CardOptions options;
+        options.familyReply = c.family;
+        PtyCard card(options);
+        SerialPortOpener opener = OpenerFor({&card});
+        Show(opener, CDiaSend::CardModel::kAskTheCard);
+        ASSERT_TRUE(WaitForEnd());
+
+        EXPECT_EQ(card.host().Inspect([](const auto& sim) { return sim.familyQueries(); }), 1);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(EndState(), kTransferSucceeded) << Status().toStdString();
+        } else {
+            EXPECT_EQ(EndState(), kTransferFailed);
+            EXPECT_EQ(Status(), c.refusal);
+        }
+        EXPECT_EQ(project_.screen.cardType, kCardKvS1);
+        QTest::mouseClick(&Button(), Qt::LeftButton);
+    }
+}
+
+TEST_F(SendDialogTest, CardModelKnown_TheCardIsNotAsked) {
+    AddClockPrograms(project_, 1);
+    PtyCard card;
+    SerialPortOpener opener = OpenerFor({&card});
+    Show(opener);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(EndState(), kTransferSucceeded);
+    EXPECT_EQ(card.host().Inspect([](const auto& sim) { return sim.familyQueries(); }), 0);
 }
 
 TEST_F(SendDialogTest, PortDoesNotOpen_ReportsItKeepsButtonHiddenAndCloseBoxCloses) {

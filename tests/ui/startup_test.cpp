@@ -158,6 +158,7 @@ TEST_F(StartupTest, CardOnTheSecondOfThreePorts_IsStoredBeforeTheDefaultProjectI
     EXPECT_EQ(screen().port, 2);
     EXPECT_EQ(screen().baudRate, 57600);
     EXPECT_EQ(screen().cardType, kCardKvM1);
+    EXPECT_TRUE(w.cardModelKnown());
     ASSERT_EQ(w.project().programCount(), 1);
     EXPECT_EQ(w.project().ProgramAt(0)->cardType, kCardKvM1) << "the default program is made "
                                                                 "after the probe";
@@ -170,10 +171,11 @@ TEST_F(StartupTest, CardOfUnknownFamily_KeepsPortButNotTypeAndStillShowsTheNotic
     PtyCard odd({'Z', {}});
     WriteIni({}, {&odd});
 
-    Start();
+    CTavrelDlg& w = Start();
 
     EXPECT_EQ(screen().port, 1);
     EXPECT_EQ(screen().cardType, kCardKvS1);
+    EXPECT_FALSE(w.cardModelKnown()) << "a send asks the card again";
     EXPECT_EQ(Kinds(), QStringList{QStringLiteral("notify")});
 }
 
