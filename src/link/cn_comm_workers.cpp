@@ -67,7 +67,13 @@ void CnComm::ResetWake(WorkerKind kind) {
 bool CnComm::WaitWake(WorkerKind kind, int ms, int fd) {
     pollfd fds[2] = {{workers_[kind].wakeFd, POLLIN, 0}, {fd, POLLIN, 0}};
     const int ready = ::poll(fds, fd >= 0 ? 2 : 1, ms);
-    return ready > 0 && (fds[0].revents & POLLIN);
+    if (ready > 0 && (fds[0].revents & POLLIN))
+        return true;
+    // A hung-up or failed line answers every poll at once: wait the pass out on the wake
+    // alone, so a worker on an unplugged adapter does not spin.
+    if (fd >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return WaitWake(kind, ms);
+    return false;
 }
 
 bool CnComm::StartWorkers() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -290,6 +291,23 @@ TEST_F(CnCommWorkersTest, LineEventWorkerWithoutBuffer_KeepsReportingUntilTheByt
     uint8_t reply[2] = {};
     comm->ReadTerminated(reply, 2, 1000);
     EXPECT_EQ(reply[0], 0x06) << "without a receive buffer the owner reads the port itself";
+}
+
+TEST_F(CnCommWorkersTest, LineEventWorkerOnAHungUpLine_WaitsInsteadOfSpinning) {
+    auto comm = OpenWith(ModeEventWorker | ModeOverlapped);
+    pty.HangUp();
+    std::this_thread::sleep_for(50ms);
+    // The worker's CPU use over a stretch of wall time: a worker polling a line that answers
+    // every poll at once burns the whole stretch.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto before = cpu();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_LT(cpu() - before, 150ms);
+    EXPECT_EQ(comm->Close(500), 1);
 }
 
 TEST_F(CnCommWorkersTest, SuspendedWorkers_WaitForResume) {

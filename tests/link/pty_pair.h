@@ -57,6 +57,13 @@ class PtyPair {
         Send(std::span<const uint8_t>(bytes.begin(), bytes.size()));
     }
 
+    // The far end goes away (an unplugged adapter): the port side sees a hang-up.
+    void HangUp() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
     // The far end reads until `count` bytes arrived or `timeout` passed.
     std::vector<uint8_t> Receive(
         size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const {
