@@ -93,7 +93,11 @@ bool MatchesAccessPasswordHash(const QString& stored, const QString& code) {
 }
 
 bool CheckAccessPassword(const Settings& settings, const QString& code) {
-    const auto stored = IniFile(settings.FilePath()).Value(kSecuritySection, kAccessPasswordKey);
+    const IniFile ini(settings.FilePath());
+    // A settings file that cannot be read may hold a code: the default must not open then.
+    if (!ini.intact())
+        return false;
+    const auto stored = ini.Value(kSecuritySection, kAccessPasswordKey);
     if (!stored)
         return EqualInConstantTime(code.toUtf8(), kDefaultAccessPassword.toUtf8());
     return MatchesAccessPasswordHash(*stored, code);

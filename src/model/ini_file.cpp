@@ -53,10 +53,14 @@ QString DecodeSettingsText(const QByteArray& bytes) {
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {
     QFile file(path_);
+    if (!file.exists())
+        return;
     // Settings files are tiny; a huge one is not ours and is treated as empty.
     if (file.open(QIODevice::ReadOnly) && file.size() <= 1024 * 1024) {
         ParseText(DecodeSettingsText(file.readAll()));
+        return;
     }
+    intact_ = false;
 }
 
 void IniFile::ParseText(const QString& text) {
@@ -167,6 +171,8 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
 }
 
 bool IniFile::Save() const {
+    if (!intact_)
+        return false;
     return WriteFileAtomically(path_, ToText().toUtf8());
 }
 

@@ -15,6 +15,9 @@ class IniFile {
     explicit IniFile(QString path);
 
     const QString& path() const { return path_; }
+    // False when the file exists but could not be read whole (no read access, or far larger
+    // than any settings file): its values are unknown, and Save refuses to replace them.
+    bool intact() const { return intact_; }
 
     std::optional<QString> Value(const QString& section, const QString& key) const;
     QString String(const QString& section, const QString& key, const QString& fallback) const;
@@ -25,7 +28,8 @@ class IniFile {
 
     // Sets a key in memory (adding the section and key when missing).
     void SetValue(const QString& section, const QString& key, const QString& value);
-    // Writes the file atomically, creating it when missing. False when it cannot be written.
+    // Writes the file atomically, creating it when missing. False when it cannot be written,
+    // or when the file was not intact (writing would lose every line it could not read).
     bool Save() const;
 
     // Parses INI text (for tests and the fuzzer).
@@ -40,6 +44,7 @@ class IniFile {
 
     QString path_;
     QStringList lines_;
+    bool intact_ = true;
 };
 
 // Decodes a settings file: UTF-8 when it is valid UTF-8, else the ANSI code page (GBK) that

@@ -112,5 +112,25 @@ TEST(AccessPasswordTest, DamagedStoredHashRefusesEveryCodeIncludingTheDefault) {
     EXPECT_FALSE(CheckAccessPassword(settings, QStringLiteral("garbage")));
 }
 
+// A settings file too large to be ours is never read: it is not replaced by a write (which
+// would drop the stored code with everything else), and no code opens, not even the default.
+TEST(AccessPasswordTest, UnreadableSettingsFileIsKeptAndRefusesEveryCode) {
+    test::TempDir dir;
+    const Settings settings(dir.path());
+    ASSERT_TRUE(WriteAccessPassword(settings, QStringLiteral("4321")));
+    {
+        QFile file(settings.FilePath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(2 * 1024 * 1024, ';'));
+    }
+    const QByteArray before = FileBytes(settings.FilePath());
+
+    EXPECT_FALSE(CheckAccessPassword(settings, kDefaultAccessPassword));
+    EXPECT_FALSE(CheckAccessPassword(settings, QStringLiteral("4321")));
+    EXPECT_FALSE(settings.WriteLastProject(QStringLiteral("/tmp/x.pro")));
+    EXPECT_FALSE(WriteAccessPassword(settings, QStringLiteral("1111")));
+    EXPECT_EQ(FileBytes(settings.FilePath()), before);
+}
+
 }  // namespace
 }  // namespace ledsign
