@@ -149,6 +149,12 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
     QString clean = value;
     clean.remove(u'\r');
     clean.remove(u'\n');
+    // Reading trims a value and drops one pair of surrounding quotes: quote a value that
+    // either would change, so a path ending in a space reads back as written.
+    const bool quoted = clean.size() >= 2 && ((clean.startsWith(u'"') && clean.endsWith(u'"')) ||
+                                              (clean.startsWith(u'\'') && clean.endsWith(u'\'')));
+    if (clean != clean.trimmed() || quoted)
+        clean = u'"' + clean + u'"';
     const QString line = key + u'=' + clean;
     int s = FindSection(section);
     if (s < 0) {

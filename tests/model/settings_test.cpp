@@ -115,6 +115,17 @@ TEST(SettingsTest, WritesKeepOtherContentAndReadBack) {
               text.indexOf(QStringLiteral("height=32")));
 }
 
+TEST(SettingsTest, PathsReadBackExactlyWhateverTheirEdges) {
+    test::TempDir dir;
+    Settings settings(dir.path());
+    for (const char* path : {"/tmp/ends in a space.pro ", " /tmp/starts.pro", "\"/tmp/q.pro\"",
+                             "'/tmp/q.pro'", "/tmp/\"mid\".pro", "/tmp/plain.pro"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(settings.WriteLastProject(QString::fromUtf8(path)));
+        EXPECT_EQ(settings.ReadLastProject(), QString::fromUtf8(path));
+    }
+}
+
 TEST(SettingsTest, LineBreaksInAValueCannotAddKeys) {
     test::TempDir dir;
     Settings settings(dir.path());
