@@ -92,12 +92,17 @@ bool CnComm::Open(int port, int baud) {
         lastOpenFailure_ = {OpenFailureKind::kBadNumber, port, {}, 0, baud};
         return false;
     }
+    // The old line closes first: its workers may still report under the old number.
+    if (IsOpen())
+        Close(kCloseWaitMs);
     port_ = port;
     devicePath_ = ports_.DevicePath(port);
     return OpenDevice(baud);
 }
 
 bool CnComm::OpenPath(const std::string& device, int baud) {
+    if (IsOpen())
+        Close(kCloseWaitMs);
     port_ = ports_.PortForDevice(device).value_or(-1);
     devicePath_ = device;
     return OpenDevice(baud);

@@ -9,6 +9,9 @@ namespace ledsign {
 namespace {
 
 std::string PortName(const OpenFailure& failure) {
+    // A device opened by its path may have no COM number.
+    if (failure.port < 1 && !failure.device.empty())
+        return failure.device;
     std::string name = "COM" + std::to_string(failure.port);
     if (!failure.device.empty())
         name += " " + failure.device;

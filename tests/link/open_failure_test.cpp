@@ -76,6 +76,8 @@ TEST(OpenFailureTest, Texts_NamePortAndDeviceAndTellHowToFixPermissions) {
         {{OpenFailureKind::kLineSettings, 1, "/dev/ttyS0", 0, 12345},
          "COM1 /dev/ttyS0：设备不接受波特率 12345 或线路设置"},
         {{OpenFailureKind::kOther, 1, "/dev/ttyS0", 0, 0}, "COM1 /dev/ttyS0：无法打开"},
+        // Opened by its path without a COM number.
+        {{OpenFailureKind::kNoDevice, -1, "/dev/pts/9", ENOENT, 0}, "/dev/pts/9：设备不存在"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OpenFailureText(c.failure), c.text);
