@@ -22,6 +22,12 @@ std::optional<QString> SectionName(const QString& line) {
     return t.mid(1, close - 1).trimmed();
 }
 
+// A value in a pair of double or single quotes, which reading drops.
+bool HasSurroundingQuotes(const QString& value) {
+    return value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                                 (value.startsWith(u'\'') && value.endsWith(u'\'')));
+}
+
 // Splits "key = value" at the first '='; false when the line has none.
 bool SplitEntry(const QString& line, QString& key, QString& value) {
     const qsizetype eq = line.indexOf(u'=');
@@ -29,10 +35,8 @@ bool SplitEntry(const QString& line, QString& key, QString& value) {
         return false;
     key = line.left(eq).trimmed();
     value = line.mid(eq + 1).trimmed();
-    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
-                              (value.startsWith(u'\'') && value.endsWith(u'\'')))) {
+    if (HasSurroundingQuotes(value))
         value = value.mid(1, value.size() - 2);
-    }
     return true;
 }
 
@@ -151,9 +155,7 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
     clean.remove(u'\n');
     // Reading trims a value and drops one pair of surrounding quotes: quote a value that
     // either would change, so a path ending in a space reads back as written.
-    const bool quoted = clean.size() >= 2 && ((clean.startsWith(u'"') && clean.endsWith(u'"')) ||
-                                              (clean.startsWith(u'\'') && clean.endsWith(u'\'')));
-    if (clean != clean.trimmed() || quoted)
+    if (clean != clean.trimmed() || HasSurroundingQuotes(clean))
         clean = u'"' + clean + u'"';
     const QString line = key + u'=' + clean;
     int s = FindSection(section);

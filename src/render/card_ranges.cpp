@@ -29,9 +29,14 @@ bool WithinRange(int width, int height, const CardRanges& ranges) {
 
 // KV-M2 indoor: the dialog's height spin widens the width spin up to 65536 dots in all, so
 // 1024 × 64 is as much its size as 512 × 128.
+// The widest screen KV-M2 indoor drives at a height (dots, at least 1).
+int WidestIndoor(int height) {
+    return std::min(kDotLimit / height, kWidestScreen);
+}
+
 bool WithinIndoorDotLimit(int width, int height) {
     return width >= kWidthStep && height >= kHeightStep && height <= kTallestScreen &&
-           width <= std::min(kWidestScreen, kDotLimit / height);
+           width <= WidestIndoor(height);
 }
 
 }  // namespace
@@ -111,7 +116,7 @@ bool HeightLimitsWidth(int cardType, int scanMode) {
 
 WidthLimit WidthLimitForHeight(int heightPosition, int shownWidth) {
     const int height = std::max(heightPosition, 1) * kHeightStep;
-    const int widest = std::min(kDotLimit / height, kWidestScreen);
+    const int widest = WidestIndoor(height);
     const int position = std::min(widest, shownWidth) / kWidthStep;
     return {{1, widest / kWidthStep}, position, position * kWidthStep};
 }

@@ -266,8 +266,9 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     // with the panel.
     const QByteArray before = richEdit_->SaveRtf();
     ApplyFlyIn(kFlyInColourFromDefault);
-    if (richEdit_->SaveRtf() != before)
-        StoreContent(*area);
+    const QByteArray after = richEdit_->SaveRtf();
+    if (after != before)
+        StoreRtf(*area, after);
 }
 
 void CDiaSingleText::OnContentChanged() {
@@ -275,11 +276,10 @@ void CDiaSingleText::OnContentChanged() {
         return;
     ProgramNode* program = host_.project().currentProgram;
     if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
-        StoreContent(*target);
+        StoreRtf(*target, richEdit_->SaveRtf());
 }
 
-void CDiaSingleText::StoreContent(CText& target) {
-    const QByteArray rtf = richEdit_->SaveRtf();
+void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
     target.SetRichTextBytes(rtf.toStdString());
     host_.RepaintScreenView();
 }

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+class QByteArray;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -65,8 +66,8 @@ class CDiaSingleText : public QWidget {
     void SetExitControlsEnabled(bool enabled);
 
     void OnContentChanged();
-    // Stores the control's rich text in target and repaints the screen view.
-    void StoreContent(CText& target);
+    // Stores rtf (the control's content) in target and repaints the screen view.
+    void StoreRtf(CText& target, const QByteArray& rtf);
     void OnEffectChosen(int index);
 
     EditorHost& host_;

@@ -24,15 +24,21 @@ TEST_F(MainWindowTest, SendRunsTheSendDialogOverTheWindowsPorts) {
     project().ProgramAt(0)->TextArea()->SetRichTextBytes(
         RichEditDocument(RtfText(QStringLiteral("欢迎光临"))));
 
-    QString finalStatus;
-    prompter_.QueueExec([&](QDialog& dialog) {
-        auto& send = dynamic_cast<CDiaSend&>(dialog);
-        send.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return send.closeButton()->isVisible(); }, kEndWaitMs));
-        finalStatus = send.closeButton()->text();
-        return int(QDialog::Accepted);
-    });
-    w.RunCommand(kCmdSend);
+    // Runs 发送 to the end of the transfer; the close button's text.
+    const auto send = [&] {
+        QString finalStatus;
+        prompter_.QueueExec([&](QDialog& dialog) {
+            auto& sendDialog = dynamic_cast<CDiaSend&>(dialog);
+            sendDialog.show();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return sendDialog.closeButton()->isVisible(); }, kEndWaitMs));
+            finalStatus = sendDialog.closeButton()->text();
+            return int(QDialog::Accepted);
+        });
+        w.RunCommand(kCmdSend);
+        return finalStatus;
+    };
+    const QString finalStatus = send();
     EXPECT_EQ(prompter_.asked().back().text, QStringLiteral("发送数据"));
     EXPECT_EQ(finalStatus, QStringLiteral("发送完成，关闭"));
     EXPECT_TRUE(card.host().WaitUntil(
@@ -44,13 +50,7 @@ TEST_F(MainWindowTest, SendRunsTheSendDialogOverTheWindowsPorts) {
     EXPECT_EQ(familyQueries(), 1);
 
     w.SetCardModelKnown();
-    prompter_.QueueExec([&](QDialog& dialog) {
-        auto& send = dynamic_cast<CDiaSend&>(dialog);
-        send.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return send.closeButton()->isVisible(); }, kEndWaitMs));
-        return int(QDialog::Accepted);
-    });
-    w.RunCommand(kCmdSend);
+    send();
     EXPECT_EQ(familyQueries(), 1);
 }
 
