@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "link/line_settings.h"
+
 namespace ledsign::cardsim {
 
 namespace {
@@ -112,6 +114,7 @@ bool CardSimHost::Open(std::string* error) {
         return fail("tcsetattr");
     // After the host's own open, so that only the PC's opens and closes are counted.
     WatchDevice(name);
+    pacer_.Reset();
     std::lock_guard lock(mutex_);
     devicePath_ = name;
     return true;
@@ -194,6 +197,7 @@ void CardSimHost::DropConnection() {
         ::close(master_);
     master_ = -1;
     telnet_ = {};
+    pacer_.Reset();
     if (!waiting_.empty()) {
         master_ = waiting_.front();
         waiting_.pop_front();
@@ -240,6 +244,30 @@ void CardSimHost::WriteToPc(std::span<const uint8_t> bytes) {
         WriteAll(master_, telnet::EscapeData(bytes), true);
     else
         WriteAll(master_, bytes, listen_ >= 0);
+}
+
+uint32_t CardSimHost::lineBaud() const {
+    if (listen_ >= 0) {
+        if (!rfc2217_)
+            return pacing.rawTcpBaud;
+        std::lock_guard lock(mutex_);
+        return lineRequest_.baud.value_or(pacing.rawTcpBaud);
+    }
+    // The PC sets the speed on its side of the terminal; both sides share one setting.
+    const std::optional<int> speed = slave_ >= 0 ? LineSpeed(slave_) : std::nullopt;
+    return speed && *speed > 0 ? static_cast<uint32_t>(*speed) : 0;
+}
+
+bool CardSimHost::SleepUntil(Clock::time_point when) {
+    for (Clock::time_point now = Clock::now(); now < when; now = Clock::now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(when - now);
+        const timespec wait = {static_cast<time_t>(left.count() / 1'000'000'000),
+                               static_cast<long>(left.count() % 1'000'000'000)};
+        pollfd wake = {wake_[0], POLLIN, 0};
+        if (::ppoll(&wake, 1, &wait, nullptr) > 0)
+            return false;
+    }
+    return true;
 }
 
 std::string CardSimHost::devicePath() const {
@@ -388,12 +416,17 @@ bool CardSimHost::PcWentAway() {
 }
 
 bool CardSimHost::HandleReceived(std::span<const uint8_t> received) {
+    // Measured before pacing: the time the bytes spend on the line is not a pause.
+    const bool quiet = Clock::now() - quietSince_ >= kResyncGap;
+    const uint32_t baud = pacing.enabled ? lineBaud() : 0;
+    if (baud > 0 && !SleepUntil(pacer_.Inbound(received.size(), baud, Clock::now())))
+        return false;
     std::vector<uint8_t> replies;
     int delayMs = 0;
     bool hungUp = false;
     {
         std::lock_guard lock(mutex_);
-        if (Clock::now() - quietSince_ >= kResyncGap)
+        if (quiet)
             card_.LineQuiet();
         if (onTraffic)
             onTraffic(true, received);
@@ -443,6 +476,8 @@ bool CardSimHost::HandleReceived(std::span<const uint8_t> received) {
             if (::poll(&wake, 1, delayMs) > 0)
                 return false;
         }
+        if (baud > 0 && !SleepUntil(pacer_.Outbound(replies.size(), baud, Clock::now())))
+            return false;
         WriteToPc(replies);
         if (onTraffic) {
             std::lock_guard lock(mutex_);

@@ -17,6 +17,10 @@
 // PC going away, and the hang-up fault drops the connection. With Telnet COM-Port Control
 // (rfc2217) the host answers the option negotiation and records the line settings asked for.
 //
+// With pacing on, bytes reach the card and replies reach the PC no faster than the line would
+// carry them at the rate the PC set (see line_pacer.h), so a transfer takes as long as on a
+// real sign.
+//
 // Start() serves on a thread of its own, Run() on the caller's; the callbacks run on the
 // serving thread with the card locked. Inspect() and WaitUntil() may be called from any thread.
 
@@ -31,6 +35,7 @@
 #include <thread>
 
 #include "cardsim/card_simulator.h"
+#include "cardsim/line_pacer.h"
 #include "link/telnet_com_port.h"
 
 namespace ledsign::cardsim {
@@ -83,6 +88,17 @@ class CardSimHost {
     std::function<void(const std::string& newDevicePath)> onReopened;
     bool reopenAfterHangUp = false;
 
+    // Set before serving. The rate is the terminal's speed as the PC set it, or the rate an
+    // RFC 2217 PC asked for; a raw TCP PC never says, so rawTcpBaud stands for the converter's
+    // serial side (and for an RFC 2217 PC that has not asked yet).
+    struct Pacing {
+        bool enabled = false;
+        uint32_t rawTcpBaud = 57600;
+    };
+    Pacing pacing;
+    // The rate pacing uses now; 0 when the terminal's speed cannot be read.
+    uint32_t lineBaud() const;
+
     // Runs f on the card under the host's lock and returns its result.
     template <typename F>
     auto Inspect(F&& f) {
@@ -114,6 +130,8 @@ class CardSimHost {
     // What the PC sent, with Telnet commands answered and taken out.
     std::vector<uint8_t> TakeTelnet(std::span<const uint8_t> received);
     void WriteToPc(std::span<const uint8_t> bytes);
+    // Sleeps until `when`; false when Stop() came first.
+    bool SleepUntil(Clock::time_point when);
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
@@ -131,6 +149,7 @@ class CardSimHost {
     int watchedDevice_ = -1;  // watch descriptor of the current device
     int openers_ = 0;         // opens of the device not yet closed (the host's own not counted)
     Clock::time_point quietSince_ = Clock::now();
+    LinePacer pacer_;
     std::thread thread_;
 };
 

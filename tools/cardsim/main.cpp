@@ -19,6 +19,7 @@
 #include "cardsim/card_sim_host.h"
 #include "cardsim/image_output.h"
 #include "cardsim/job_queue.h"
+#include "link/line_settings.h"
 
 using namespace ledsign;
 using namespace ledsign::cardsim;
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ledcard-sim"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(LEDSIGN_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
         "path or address; point the editor or ledsign-cli at it (--port DEVICE, or a "
         "COMn=DEVICE line in the PORTS section of LED.ini)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {"link", "Also reach the card through a symbolic link at <path>.", "path"},
         {"family", "Answer to the family query: S, M, N or a byte such as 0x5A (default S).",
@@ -148,6 +151,14 @@ int main(int argc, char** argv) {
         {"rfc2217",
          "With --tcp: speak Telnet COM-Port Control (RFC 2217) and print the line settings the "
          "PC asks for."},
+        {"pace",
+         "Take bytes in and answer at the line's real speed, 10 bits a byte at the baud rate the "
+         "PC set (on a terminal its speed, over RFC 2217 the rate asked for), so a send takes "
+         "as long as on a real sign."},
+        {"baud",
+         "With --pace over --tcp: the rate of the converter's serial side, which a raw TCP PC "
+         "never tells (default 57600).",
+         "n", "57600"},
     });
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -194,6 +205,9 @@ int main(int argc, char** argv) {
         faults.commandReply = CommandReply::kNone;
     else
         return Fail(QStringLiteral("bad --command-reply \"%1\"").arg(reply));
+    const auto baud = Number(parser, "baud", kMinBaud, kMaxBaud);
+    if (!baud)
+        return Fail(QStringLiteral("bad --baud \"%1\"").arg(parser.value("baud")));
     const auto scale = Number(parser, "scale", 1, 32);
     if (!scale)
         return Fail(QStringLiteral("bad --scale \"%1\"").arg(parser.value("scale")));
@@ -230,6 +244,7 @@ int main(int argc, char** argv) {
     }
 
     CardSimHost host(options);
+    host.pacing = {parser.isSet("pace"), static_cast<uint32_t>(*baud)};
     std::string error;
     if (network) {
         if (!host.Listen(listenHost.toStdString(), listenPort, parser.isSet("rfc2217"), &error))
