@@ -12,6 +12,7 @@
 #include "cardsim/card_sim_host.h"
 #include "link/project_transfer.h"
 #include "link/serial_port_opener.h"
+#include "transfer_fixture.h"
 
 namespace ledsign {
 namespace {
@@ -19,26 +20,9 @@ namespace {
 constexpr int kSigns = 8;
 constexpr int kBaud = 57600;
 
-class NoObserver : public TransferObserver {
-  public:
-    void OnStatus(const std::string&) override {}
-    void OnSummary(const std::string&) override {}
-    void OnProgressRange(int) override {}
-    void OnProgress(int) override {}
-    void OnCloseButton(const std::string&) override {}
-    void OnFinished(const TransferReport&) override {}
-};
-
 // Four screens of 256 × 32 dots: one param block and four dot blocks a sign.
 PreparedImage Project() {
-    constexpr int kScreens = 4;
-    PreparedImage image;
-    image.screens = kScreens;
-    image.param.assign(16 + 10 * kScreens, 0x01);
-    image.dots.resize(static_cast<size_t>(kScreens) * 256 / 8 * 32);
-    for (size_t i = 0; i < image.dots.size(); ++i)
-        image.dots[i] = static_cast<uint8_t>(i * 31);
-    return image;
+    return bench::ImageOf(4, 256, 32);
 }
 
 // Eight paced cards, COM 1 … 8: the odd ones on terminals, the even ones on TCP.
@@ -64,13 +48,15 @@ struct Fleet {
 };
 
 bool SendTo(SerialPortOpener& opener, int port, const PreparedImage& image) {
-    NoObserver observer;
+    bench::NoObserver observer;
     ProjectTransfer transfer(
         opener, {port, kBaud}, [&] { return image; }, observer);
     return transfer.Run().outcome == TransferOutcome::kSent;
 }
 
-void BM_EightPacedSignsOneAfterTheOther(benchmark::State& state) {
+// Sends the project to the whole fleet with `sendAll`, which is true when every sign took it.
+template <typename SendAll>
+void SendToFleet(benchmark::State& state, SendAll sendAll) {
     Fleet fleet;
     if (!fleet.ready()) {
         state.SkipWithError(fleet.error.c_str());
@@ -79,35 +65,33 @@ void BM_EightPacedSignsOneAfterTheOther(benchmark::State& state) {
     SerialPortOpener opener(fleet.ports);
     const PreparedImage image = Project();
     for (auto _ : state) {
-        for (int port = 1; port <= kSigns; ++port) {
-            if (!SendTo(opener, port, image)) {
-                state.SkipWithError("a transfer failed");
-                return;
-            }
+        if (!sendAll(opener, image)) {
+            state.SkipWithError("a transfer failed");
+            return;
         }
     }
 }
 
+void BM_EightPacedSignsOneAfterTheOther(benchmark::State& state) {
+    SendToFleet(state, [](SerialPortOpener& opener, const PreparedImage& image) {
+        for (int port = 1; port <= kSigns; ++port) {
+            if (!SendTo(opener, port, image))
+                return false;
+        }
+        return true;
+    });
+}
+
 void BM_EightPacedSignsInParallel(benchmark::State& state) {
-    Fleet fleet;
-    if (!fleet.ready()) {
-        state.SkipWithError(fleet.error.c_str());
-        return;
-    }
-    SerialPortOpener opener(fleet.ports);
-    const PreparedImage image = Project();
-    for (auto _ : state) {
+    SendToFleet(state, [](SerialPortOpener& opener, const PreparedImage& image) {
         std::vector<char> sent(kSigns, 0);
         std::vector<std::thread> workers;
         for (int port = 1; port <= kSigns; ++port)
             workers.emplace_back([&, port] { sent[port - 1] = SendTo(opener, port, image); });
         for (std::thread& worker : workers)
             worker.join();
-        if (std::count(sent.begin(), sent.end(), 0) > 0) {
-            state.SkipWithError("a transfer failed");
-            return;
-        }
-    }
+        return std::count(sent.begin(), sent.end(), 0) == 0;
+    });
 }
 
 BENCHMARK(BM_EightPacedSignsOneAfterTheOther)

@@ -7,30 +7,16 @@
 #include "cardsim/card_sim_host.h"
 #include "link/project_transfer.h"
 #include "link/serial_port_opener.h"
+#include "transfer_fixture.h"
 
 namespace ledsign {
 namespace {
 
-class NoObserver : public TransferObserver {
-  public:
-    void OnStatus(const std::string&) override {}
-    void OnSummary(const std::string&) override {}
-    void OnProgressRange(int) override {}
-    void OnProgress(int) override {}
-    void OnCloseButton(const std::string&) override {}
-    void OnFinished(const TransferReport&) override {}
-};
+using bench::NoObserver;
 
 // 255 screens of 256 × 48 dots: the most screens a KV-S card takes, inside its size limit.
 PreparedImage LargestImage() {
-    constexpr int kScreens = 255;
-    PreparedImage image;
-    image.screens = kScreens;
-    image.param.assign(16 + 10 * kScreens, 0x01);
-    image.dots.resize(static_cast<size_t>(kScreens) * 256 / 8 * 48);
-    for (size_t i = 0; i < image.dots.size(); ++i)
-        image.dots[i] = static_cast<uint8_t>(i * 31);
-    return image;
+    return bench::ImageOf(255, 256, 48);
 }
 
 enum class Line { kPty, kTcp, kRfc2217 };
