@@ -1,5 +1,6 @@
 // ledsign-cli compile: the card image of a project, as the send command would transfer it.
 #include "cli_command.h"
+#include "glyph_warnings.h"
 #include "image_options.h"
 #include "link/project_transfer.h"
 #include "output_files.h"
@@ -16,6 +17,7 @@ int RunCompile(const QStringList& args) {
     ProjectModel project;
     if (!LoadProjectForImage(options, project))
         return 1;
+    WarnUndrawableCharacters(project);
 
     const CardImageForModel image = CompileForCard(project, options.cardType);
     if (!image.check)

@@ -8,6 +8,7 @@
 
 #include "animated_gif.h"
 #include "cli_command.h"
+#include "glyph_warnings.h"
 #include "output_files.h"
 #include "project_loading.h"
 #include "render/preview_player.h"
@@ -191,6 +192,7 @@ int RunPreview(const QStringList& args) {
     ProjectModel project;
     if (!OpenProjectOrReport(options.project, project))
         return 1;
+    WarnUndrawableCharacters(project);
     const int width = project.screen.Width;
     const int height = project.screen.Height;
     const QSize view = ScreenViewSize(width, height);

@@ -1,6 +1,7 @@
 // ledsign-cli render: pictures of what the sign shows — every screen of the card image, and
 // every program's still screen view with its clock.
 #include "cli_command.h"
+#include "glyph_warnings.h"
 #include "image_options.h"
 #include "output_files.h"
 #include "render/card_image_decode.h"
@@ -31,6 +32,7 @@ int RunRender(const QStringList& args) {
     ProjectModel project;
     if (!LoadProjectForImage(options, project))
         return 1;
+    WarnUndrawableCharacters(project);
     // Refused like send refuses it: a picture of what no card would show helps nobody.
     const CardImageForModel compiled = CompileForCard(project, options.cardType);
     if (!compiled.check)

@@ -270,9 +270,13 @@ int EffectTick::TravelStep(const Travel& travel) {
             if (!FetchPage(fetch, moves))
                 return EndCycle();
             edge = start;
-            if (travel.family != Family::kScroll)
+            if (travel.family != Family::kScroll) {
                 text_.holdTicks = still_;
-            return 0;
+                return 0;
+            }
+            // The new page pushes on at once: a tick without drawing would leave the area
+            // dark between two pages of one scroll.
+            edge += step;
         }
     }
     DrawTravel(travel, edge - Low(axis));

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "render/run_text.h"
+
 namespace ledsign {
 
 namespace {
@@ -13,12 +15,18 @@ constexpr size_t kMaxParameterDigits = 63;
 constexpr size_t kMaxTableFaceBytes = 63;
 constexpr size_t kMaxFormatFaceBytes = 511;
 constexpr char kLineFeed = '\n';
+// What a \uN outside UTF-16 stands for.
+constexpr char16_t kReplacement = 0xFFFD;
 
 // Table searches ignore a match this close to the start: it cannot follow "{\rtf".
 constexpr size_t kEarliestTable = 3;
 
 bool IsAsciiLetter(uint8_t b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
+
+bool IsGbkLeadByte(uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
 }
 
 bool IsDigit(uint8_t b) {
@@ -71,6 +79,12 @@ void RichTextReader::ResetScan() {
     word_.clear();
     format_ = RunFormat{};
     collected_.clear();
+    groupDepth_ = 0;
+    unicodeSkip_ = 1;
+    unicodeSkipChanges_.clear();
+    fallbackLeft_ = 0;
+    afterLeadByte_ = false;
+    skipTrailByte_ = false;
 }
 
 void RichTextReader::PrepareScan() {
@@ -95,7 +109,8 @@ RichTextReader::WordResult RichTextReader::ReadControlWord() {
             word_.push_back(static_cast<char>(Byte()));
         ++position_;
     }
-    if (!AtEnd() && Byte() == '-')
+    negative_ = !AtEnd() && Byte() == '-';
+    if (negative_)
         ++position_;
     WordResult result = kWord;
     if (!AtEnd() && IsDigit(Byte())) {
@@ -218,6 +233,59 @@ void RichTextReader::AddText(const char* bytes) {
     pending_ = kTextCollected;
 }
 
+void RichTextReader::AddByte(uint8_t byte) {
+    // 0xFF would read as a Unicode mark; GBK decoding makes U+FFFD of it anyway.
+    if (byte == static_cast<uint8_t>(kUnicodeMark))
+        AppendUnicodeUnit(collected_, kReplacement);
+    else
+        collected_.push_back(static_cast<char>(byte));
+    pending_ = kTextCollected;
+}
+
+// N is a signed 16-bit value: writers put units above 32767 as N - 65536.
+void RichTextReader::AddUnicode(int64_t value) {
+    const char16_t unit =
+        value >= -32768 && value <= 65535 ? static_cast<char16_t>(value & 0xFFFF) : kReplacement;
+    AppendUnicodeUnit(collected_, unit);
+    pending_ = kTextCollected;
+    fallbackLeft_ = unicodeSkip_;
+    afterLeadByte_ = false;
+    skipTrailByte_ = false;
+}
+
+void RichTextReader::DropFallbackUnit(uint8_t byte) {
+    if (skipTrailByte_) {
+        skipTrailByte_ = false;
+        return;
+    }
+    --fallbackLeft_;
+    // Writers that put \uc1 before a two-byte GBK fallback mean the whole character.
+    afterLeadByte_ = !afterLeadByte_ && IsGbkLeadByte(byte);
+    skipTrailByte_ = fallbackLeft_ == 0 && afterLeadByte_;
+}
+
+void RichTextReader::OpenGroup() {
+    ++groupDepth_;
+    fallbackLeft_ = 0;
+    skipTrailByte_ = false;
+}
+
+void RichTextReader::CloseGroup() {
+    while (!unicodeSkipChanges_.empty() && unicodeSkipChanges_.back().depth >= groupDepth_) {
+        unicodeSkip_ = unicodeSkipChanges_.back().previous;
+        unicodeSkipChanges_.pop_back();
+    }
+    --groupDepth_;
+    fallbackLeft_ = 0;
+    skipTrailByte_ = false;
+}
+
+void RichTextReader::SetUnicodeSkip(int32_t count) {
+    if (unicodeSkipChanges_.empty() || unicodeSkipChanges_.back().depth != groupDepth_)
+        unicodeSkipChanges_.push_back({groupDepth_, unicodeSkip_});
+    unicodeSkip_ = std::max(count, 0);
+}
+
 void RichTextReader::ApplyWord(bool hasParameter) {
     const std::string& w = word_;
     if (w == "b") {
@@ -237,6 +305,9 @@ void RichTextReader::ApplyWord(bool hasParameter) {
         const auto it = hasParameter ? fontTable_.find(parameter_) : fontTable_.end();
         if (it != fontTable_.end())
             format_.face = it->second.face.substr(0, kMaxFormatFaceBytes);
+    } else if (w == "uc") {
+        if (hasParameter)
+            SetUnicodeSkip(negative_ ? 0 : parameter_);
     } else if (w == "pict") {
         SkipRestOfGroup();
     } else if (w == "par") {
@@ -255,7 +326,7 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "rdblquote") {
         AddText("\xA1\xB1");
     }
-    // Every other word (rtf, ansi, pard, plain, lang, tab, u, s, …) is ignored.
+    // Every other word (rtf, ansi, pard, plain, lang, tab, s, …) is ignored.
 }
 
 int RichTextReader::NextRun(RunFormat& format, std::string& text) {
@@ -272,13 +343,23 @@ int RichTextReader::NextRun(RunFormat& format, std::string& text) {
             return kScanEnded;
         }
         const uint8_t b = Byte();
-        if (b == '\n' || b == '\r' || b == '{' || b == '}') {
+        if (b == '\n' || b == '\r') {
+            ++position_;
+            continue;
+        }
+        if (b == '{' || b == '}') {
+            if (b == '{')
+                OpenGroup();
+            else
+                CloseGroup();
             ++position_;
             continue;
         }
         if (b != '\\') {
-            collected_.push_back(static_cast<char>(b));
-            pending_ = kTextCollected;
+            if (InFallback())
+                DropFallbackUnit(b);
+            else
+                AddByte(b);
             ++position_;
             continue;
         }
@@ -291,8 +372,10 @@ int RichTextReader::NextRun(RunFormat& format, std::string& text) {
             const uint8_t symbol = Byte();
             if (symbol == '*') {
                 SkipRestOfGroup();
-                if (!AtEnd())
+                if (!AtEnd()) {
                     ++position_;
+                    CloseGroup();
+                }
             } else if (symbol == '\'') {
                 const int escaped = HexEscapeByte(text_, position_);
                 if (escaped < 0) {
@@ -300,14 +383,24 @@ int RichTextReader::NextRun(RunFormat& format, std::string& text) {
                     position_ = markPosition_;
                     return kScanEnded;
                 }
-                collected_.push_back(static_cast<char>(escaped));
-                pending_ = kTextCollected;
+                if (InFallback())
+                    DropFallbackUnit(static_cast<uint8_t>(escaped));
+                else
+                    AddByte(static_cast<uint8_t>(escaped));
                 position_ += 3;
             } else {
-                collected_.push_back(static_cast<char>(symbol));
-                pending_ = kTextCollected;
+                if (InFallback())
+                    DropFallbackUnit(symbol);
+                else
+                    AddByte(symbol);
                 ++position_;
             }
+            continue;
+        }
+        skipTrailByte_ = false;
+        if (word_ == "u" && result == kWordWithParameter) {
+            // A character, not a format change: it joins the run being collected.
+            AddUnicode(negative_ ? -int64_t{parameter_} : int64_t{parameter_});
             continue;
         }
         if (pending_ == kTextCollected) {

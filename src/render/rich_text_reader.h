@@ -5,8 +5,9 @@
 // A small single-pass scanner, not a general RTF parser: it reads the font table, passes over
 // the colour table and walks the body, applying a handful of control words to the current
 // format. There is no group stack: a format change stays in force until another word changes
-// it, whatever braces lie between. Text stays in code page 936 (GBK) bytes; nothing is
-// converted here.
+// it, whatever braces lie between. Text stays in code page 936 (GBK) bytes; a character
+// given as a Unicode escape (\uN, its \ucN fallback passed over) is marked in the run's text
+// as run_text.h describes, and DecodeRunText reads both.
 //
 // Any byte string is safe input: the scanner never reads past the end, always moves forward
 // and holds at most one run's text besides the source. One reader is used by one thread at a
@@ -15,13 +16,15 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "render/run_format.h"
 
 namespace ledsign {
 
 struct TextRun {
-    std::string text;  // never empty; GBK bytes; line feeds only at the start (see NextRun)
+    std::string text;  // never empty; GBK bytes with marked \uN characters (run_text.h); line
+                       // feeds only at the start (see NextRun)
     RunFormat format;
 };
 
@@ -75,6 +78,15 @@ class RichTextReader {
     bool AtEnd() const { return position_ >= text_.size(); }
     uint8_t Byte() const { return static_cast<uint8_t>(text_[position_]); }
     void AddText(const char* bytes);
+    void AddByte(uint8_t byte);
+    void AddUnicode(int64_t value);
+    // \ucN scoping: a brace group restores the count its \ucN words changed.
+    void OpenGroup();
+    void CloseGroup();
+    void SetUnicodeSkip(int32_t count);
+    // The \uN fallback: text units after a \uN that readers knowing Unicode pass over.
+    bool InFallback() const { return fallbackLeft_ > 0 || skipTrailByte_; }
+    void DropFallbackUnit(uint8_t byte);
 
     std::string text_;
     size_t position_ = 0;
@@ -82,9 +94,21 @@ class RichTextReader {
     size_t markPosition_ = 0;
     std::string word_;
     int32_t parameter_ = 0;
+    bool negative_ = false;  // the parameter had a '-' (only \uN uses the sign)
     std::string collected_;
     RunFormat format_;
     std::map<int32_t, FontTableEntry> fontTable_;
+
+    struct UnicodeSkipChange {
+        int64_t depth;         // the group depth at which \ucN changed the count
+        int32_t previous = 1;  // the count that group's end restores
+    };
+    int64_t groupDepth_ = 0;
+    int32_t unicodeSkip_ = 1;  // \ucN: fallback units after each \uN (default 1)
+    std::vector<UnicodeSkipChange> unicodeSkipChanges_;
+    int64_t fallbackLeft_ = 0;
+    bool afterLeadByte_ = false;  // the last fallback byte led a double-byte character
+    bool skipTrailByte_ = false;  // ... whose trail byte belongs to the fallback too
 };
 
 }  // namespace ledsign

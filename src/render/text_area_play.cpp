@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "model/ansi_codec.h"
 #include "render/enter_effects.h"
 #include "render/fly_in.h"
 #include "render/rich_text_reader.h"
+#include "render/run_text.h"
 #include "render/text_area_draw.h"
 #include "render/text_layout.h"
 
@@ -44,7 +44,7 @@ int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n) {
     reader.PrepareScan();
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun)
-        chars += FromAnsi(run.text).toStdU32String();
+        chars += DecodeRunText(run.text).toStdU32String();
     reader.RewindScan();
     return DrawFlyInFrame(chars, area.Width(), area.Height(), a, b, n);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/ansi_codec.h"
+#include "render/run_text.h"
 
 namespace ledsign {
 
@@ -38,7 +38,7 @@ bool IsControl(char32_t ch) {
 // no glyph, and the font system measures them differently before and after first use, which
 // would make the same text lay out differently from one call to the next.
 std::u32string RunCharacters(const std::string& text) {
-    std::u32string chars = FromAnsi(text).toStdU32String();
+    std::u32string chars = DecodeRunText(text).toStdU32String();
     std::erase_if(chars, [](char32_t ch) { return IsControl(ch) && ch != kLineFeed; });
     return chars;
 }

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QStringList>
+#include <QTextCursor>
 #include <cmath>
 
 namespace ledsign {
@@ -27,6 +28,21 @@ QTextCharFormat FlyInFormat() {
     format.setFontItalic(false);
     format.setFontStrikeOut(false);
     return format;
+}
+
+QTextCharFormat ShownCharFormat(const QTextCursor& cursor) {
+    if (!cursor.hasSelection())
+        return cursor.charFormat();
+    // A cursor reports the format before its position: just after the first selected one.
+    QTextCursor first(cursor);
+    first.setPosition(cursor.selectionStart() + 1);
+    return first.charFormat();
+}
+
+bool WearsFlyInFormat(const QTextCharFormat& format) {
+    return FormatFace(format, kDefaultFace) == kDefaultFace &&
+           FormatPointSize(format, kDefaultPointSize) == kFlyInPointSize &&
+           format.fontWeight() == QFont::Normal && !format.fontItalic() && !format.fontStrikeOut();
 }
 
 QString FormatFace(const QTextCharFormat& format, const QString& fallback) {

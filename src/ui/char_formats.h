@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTextCharFormat>
 
+class QTextCursor;
+
 namespace ledsign {
 
 inline const QString kDefaultFace = QStringLiteral("宋体");
@@ -17,6 +19,12 @@ QTextCharFormat DefaultCharFormat();
 // What the fly-in effect merges into all text: 宋体 at 24 points, bold, italic and strikeout
 // off. Underline and colour are not set, so merging leaves them as they are.
 QTextCharFormat FlyInFormat();
+
+// The format the format controls show for cursor: the first selected character's, whichever
+// way the selection was made, or what is typed next when nothing is selected.
+QTextCharFormat ShownCharFormat(const QTextCursor& cursor);
+// Whether format carries the fly-in face, size and plain style (colour and underline free).
+bool WearsFlyInFormat(const QTextCharFormat& format);
 
 // The format's face name; fallback when the format names none.
 QString FormatFace(const QTextCharFormat& format, const QString& fallback);

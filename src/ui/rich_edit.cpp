@@ -79,6 +79,20 @@ void CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
         setCurrentCharFormat(defaultFormat_);
 }
 
+bool CLEDRichEditCtrl::CutToLimit() {
+    if (TextLength() <= kMaxChars)
+        return false;
+    int end = kMaxChars;
+    if (document()->characterAt(end - 1).isHighSurrogate())
+        --end;
+    QTextCursor cursor(document());
+    cursor.setPosition(end);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+    return true;
+}
+
 QByteArray CLEDRichEditCtrl::SaveRtf() const {
     return ExportRtf(*document());
 }
@@ -108,7 +122,8 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
 }
 
 void CLEDRichEditCtrl::ChooseFont() {
-    const std::optional<QTextCharFormat> chosen = prompter_.ChooseFont(this, currentCharFormat());
+    const std::optional<QTextCharFormat> chosen =
+        prompter_.ChooseFont(this, ShownCharFormat(textCursor()));
     if (chosen)
         mergeCurrentCharFormat(*chosen);
 }

@@ -48,6 +48,9 @@ class CLEDRichEditCtrl : public QTextEdit {
     // from the default format; the caret ends after the text, the undo history is kept only
     // when keepUndo is set.
     void LoadRtf(const QByteArray& rtf, bool keepUndo = false);
+    // Cuts the text to kMaxChars characters (never half a surrogate pair); true when there
+    // was more. For text loaded from a file, which typing could not have made that long.
+    bool CutToLimit();
     // The content as RTF in the area's stored form (code page 936).
     QByteArray SaveRtf() const;
 

@@ -10,14 +10,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
+#include <utility>
+#include <vector>
 
 #include "model/project_model.h"
 #include "model/text_area.h"
 #include "render/enter_mode.h"
 #include "render/font_faces.h"
+#include "render/glyph_coverage.h"
 #include "ui/char_formats.h"
 #include "ui/editor_host.h"
 #include "ui/format_toolbar.h"
@@ -29,6 +33,18 @@
 namespace ledsign {
 
 namespace {
+
+// The rich text's place, and its smaller one while the glyph warning shows beneath it.
+const QRect kRichEditRect(20, 175, 560, 138);
+const QRect kRichEditAboveWarningRect(20, 175, 560, 118);
+const QRect kGlyphWarningRect(20, 295, 560, 18);
+
+// What fly-in text that came in by another road is given.
+QTextCharFormat FlyInInDefaultColour() {
+    QTextCharFormat flyIn = FlyInFormat();
+    flyIn.setForeground(DefaultCharFormat().foreground());
+    return flyIn;
+}
 
 // Places w at a rectangle given in panel coordinates, whatever group it sits in.
 void Place(QWidget* w, int x, int y, int width, int height) {
@@ -124,7 +140,17 @@ void CDiaSingleText::BuildControls() {
     Place(loadButton_, 480, 143, 95, 24);
     richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
     richEdit_->setObjectName(QStringLiteral("richEdit"));
-    Place(richEdit_, 20, 175, 560, 138);
+    Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
+          kRichEditRect.height());
+    glyphWarning_ = new QLabel(textGroup);
+    glyphWarning_->setObjectName(QStringLiteral("glyphWarning"));
+    glyphWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    glyphWarning_->setTextFormat(Qt::PlainText);
+    glyphWarning_->setAccessibleName(QStringLiteral("无法显示的字符"));
+    glyphWarning_->setBuddy(richEdit_);  // it speaks of the text above
+    Place(glyphWarning_, kGlyphWarningRect.x(), kGlyphWarningRect.y(), kGlyphWarningRect.width(),
+          kGlyphWarningRect.height());
+    glyphWarning_->hide();
 
     auto* effectGroup = new QGroupBox(QStringLiteral("特技"), this);
     Place(effectGroup, 10, 325, 580, 70);
@@ -204,7 +230,11 @@ void CDiaSingleText::ConnectHandlers() {
     });
     connect(toolBar_, &FormatToolBar::formatChosen, richEdit_,
             &CLEDRichEditCtrl::mergeCurrentCharFormat);
-    connect(richEdit_, &QTextEdit::currentCharFormatChanged, this, &CDiaSingleText::ShowFormat);
+    // The cursor's own format is the one before its position, which for a selection made
+    // right to left is not the selection's: both signals show the selection's instead.
+    connect(richEdit_, &QTextEdit::currentCharFormatChanged, this,
+            &CDiaSingleText::ShowCursorFormat);
+    connect(richEdit_, &QTextEdit::selectionChanged, this, &CDiaSingleText::ShowCursorFormat);
     connect(richEdit_, &QTextEdit::textChanged, this, &CDiaSingleText::OnContentChanged);
     connect(loadButton_, &QPushButton::clicked, this, &CDiaSingleText::LoadTextFile);
 
@@ -250,6 +280,7 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     SetExitControlsEnabled(area->followEnter);
 
     richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
+    ShowGlyphWarning(*area);
 
     xEdit_->setText(QString::number(area->left - 3));
     yEdit_->setText(QString::number(area->top - 3));
@@ -274,6 +305,8 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
 void CDiaSingleText::OnContentChanged() {
     if (loading_)
         return;
+    if (KeepFlyInFormat())
+        return;  // the fly-in format's own change has stored the text
     ProgramNode* program = host_.project().currentProgram;
     if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
         StoreRtf(*target, richEdit_->SaveRtf());
@@ -281,7 +314,21 @@ void CDiaSingleText::OnContentChanged() {
 
 void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
     target.SetRichTextBytes(rtf.toStdString());
+    if (&target == area_)
+        ShowGlyphWarning(target);
     host_.RepaintScreenView();
+}
+
+void CDiaSingleText::ShowGlyphWarning(const CText& area) {
+    const QString missing = UndrawableCharacters(area);
+    QStringList characters;
+    for (const char32_t ch : missing.toStdU32String())
+        characters << QString::fromUcs4(&ch, 1);
+    glyphWarning_->setText(
+        QStringLiteral("以下字符没有可用的字体，屏上无法显示：%1").arg(characters.join(u' ')));
+    glyphWarning_->setVisible(!missing.isEmpty());
+    const QRect editRect = missing.isEmpty() ? kRichEditRect : kRichEditAboveWarningRect;
+    Place(richEdit_, editRect.x(), editRect.y(), editRect.width(), editRect.height());
 }
 
 void CDiaSingleText::OnEffectChosen(int index) {
@@ -293,6 +340,36 @@ void CDiaSingleText::OnEffectChosen(int index) {
     else
         SetFormattingEnabled(true);
     area_->EnterMode = value;
+}
+
+bool CDiaSingleText::FlyInChosen() const {
+    return area_ && area_->EnterMode == kEnterFlyIn;
+}
+
+bool CDiaSingleText::KeepFlyInFormat() {
+    if (!FlyInChosen())
+        return false;
+    // Fragments found first and changed after, so that changing one moves none of the others.
+    std::vector<std::pair<int, int>> astray;
+    for (QTextBlock block = richEdit_->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!WearsFlyInFormat(fragment.charFormat()))
+                astray.emplace_back(fragment.position(), fragment.position() + fragment.length());
+        }
+    }
+    if (astray.empty())
+        return false;
+    QTextCursor cursor(richEdit_->document());
+    // Undone together with the change that brought the text in.
+    cursor.joinPreviousEditBlock();
+    for (const auto& [start, end] : astray) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(FlyInInDefaultColour());
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 void CDiaSingleText::ApplyFlyIn(FlyInColour colour) {
@@ -319,6 +396,15 @@ void CDiaSingleText::SetFormattingEnabled(bool enabled) {
 void CDiaSingleText::SetExitControlsEnabled(bool enabled) {
     exitList_->setEnabled(enabled);
     exitSpeedList_->setEnabled(enabled);
+}
+
+void CDiaSingleText::ShowCursorFormat() {
+    // The font dialog with nothing selected sets what is typed next; fly-in text keeps its own.
+    if (FlyInChosen() && !loading_ && !richEdit_->textCursor().hasSelection() &&
+        !WearsFlyInFormat(richEdit_->currentCharFormat())) {
+        richEdit_->mergeCurrentCharFormat(FlyInInDefaultColour());
+    }
+    ShowFormat(ShownCharFormat(richEdit_->textCursor()));
 }
 
 void CDiaSingleText::ShowFormat(const QTextCharFormat& format) {
@@ -358,8 +444,19 @@ void CDiaSingleText::LoadTextFile() {
                                           .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
-    richEdit_->LoadRtf(rtf, true);
+    bool cut = false;
+    {
+        // Stored once, below, as the control holds it after the cut.
+        QScopedValueRollback<bool> loading(loading_, true);
+        richEdit_->LoadRtf(rtf, true);
+        cut = richEdit_->CutToLimit();
+    }
+    OnContentChanged();
     setWindowTitle(QStringLiteral("MyRtf - %1").arg(QDir::toNativeSeparators(path)));
+    if (cut) {
+        host_.prompter().Inform(this, QStringLiteral("文本超过%1个字符，超出的部分没有载入。")
+                                          .arg(CLEDRichEditCtrl::kMaxChars));
+    }
 }
 
 void CDiaSingleText::showEvent(QShowEvent* event) {

@@ -15,6 +15,7 @@
 class QByteArray;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextCharFormat;
@@ -40,8 +41,12 @@ class CDiaSingleText : public QWidget {
     CText* currentArea() const { return area_; }
     CLEDRichEditCtrl* richEdit() const { return richEdit_; }
     FormatToolBar* formatToolBar() const { return toolBar_; }
+    // The warning line naming characters of the area's text that no installed face can draw
+    // (hidden when there are none).
+    QLabel* glyphWarning() const { return glyphWarning_; }
 
-    // 载入文本: asks for an ".rtf" file and loads it into the rich text, replacing it.
+    // 载入文本: asks for an ".rtf" file and loads it into the rich text, replacing it. Text
+    // beyond the control's limit is cut off, and the operator told so.
     void LoadTextFile();
 
   protected:
@@ -56,13 +61,22 @@ class CDiaSingleText : public QWidget {
 
     // Mirrors a character format in the face list, size list and toolbar.
     void ShowFormat(const QTextCharFormat& format);
+    // Mirrors the selection's format (its first character's), or the caret's (which, while
+    // fly-in is chosen, is kept in the fly-in format).
+    void ShowCursorFormat();
     void SelectFace(const QString& face);
     void SelectSize(int points);
     // The fly-in effect's face and size over all text, greying the lists and toolbar. Showing a
     // fly-in area also puts the text in the default colour; choosing the effect keeps colours.
     enum FlyInColour { kFlyInKeepsColour, kFlyInColourFromDefault };
     void ApplyFlyIn(FlyInColour colour);
+    bool FlyInChosen() const;
+    // While fly-in is chosen, text that arrives otherwise (loaded, pasted, dropped, undone,
+    // reformatted in the font dialog) is put back into the fly-in face and size, in the
+    // default colour. True when something had to be changed.
+    bool KeepFlyInFormat();
     void SetFormattingEnabled(bool enabled);
+    void ShowGlyphWarning(const CText& area);
     void SetExitControlsEnabled(bool enabled);
 
     void OnContentChanged();
@@ -85,6 +99,7 @@ class CDiaSingleText : public QWidget {
     QPushButton* loadButton_ = nullptr;
     FormatToolBar* toolBar_ = nullptr;
     CLEDRichEditCtrl* richEdit_ = nullptr;
+    QLabel* glyphWarning_ = nullptr;
     QComboBox* effectList_ = nullptr;
     QComboBox* speedList_ = nullptr;
     QComboBox* stillList_ = nullptr;

@@ -196,6 +196,33 @@ TEST(CliRenderTest, SecondRunIntoTheSameFolder_LeavesOnlyItsOwnPicturesAndForeig
     EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), expected);
 }
 
+// Characters outside GBK are stored as \uN with a '?' for readers that know no Unicode.
+TEST(CliRenderTest, UnicodeEscapes_DrawTheirCharactersAndUndrawableOnesAreNamed) {
+    const auto screenOf = [](const QString& text, QString* err) {
+        test::TempDir dir;
+        const auto r = RunCli({"render", TextProject(dir, 64, 16, text), "-o", dir.Path("out")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        *err = r.err;
+        return QImage(QDir(dir.Path("out")).filePath("screen-001.png"));
+    };
+    QString err;
+    const QImage questionMarks = screenOf(QStringLiteral("???"), &err);
+    const QImage signs = screenOf(QStringLiteral("\\u165?\\u8364?\\u189?"), &err);
+    EXPECT_FALSE(err.contains(QStringLiteral("warning"))) << err.toStdString();
+    ASSERT_FALSE(signs.isNull());
+    EXPECT_NE(signs, questionMarks);
+
+    test::TempDir dir;
+    const QString undrawable = TextProject(dir, 64, 16, QStringLiteral("A\\u888?B\\u888?"));
+    for (const char* command : {"compile", "render"}) {
+        const auto r = RunCli({command, undrawable, "-o", dir.Path("out")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("warning")) &&
+                    r.err.count(QStringLiteral("U+0378")) == 1)
+            << command << ": " << r.err.toStdString();
+    }
+}
+
 TEST(CliCompileTest, NothingToShow_RefusedAsEmpty) {
     test::TempDir dir;
     const QString path = dir.Path("empty.pro");

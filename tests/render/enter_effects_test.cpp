@@ -147,14 +147,15 @@ TEST(ContinuousMoveTest, Left_PagesFormOneSeamlessStripThenADarkPagePushesTheLas
     int drawnTicks = 0;
     int result = 0;
     while (result == 0 && tick < 200) {
-        const int pagesBefore = rig.pages.pagesAsked;
         result = rig.Tick();
         ++tick;
-        if (result != 0 || rig.pages.pagesAsked != pagesBefore) {
-            ASSERT_TRUE(rig.ShowsNothing()) << "fetch tick " << tick;
-            continue;
+        if (result != 0) {
+            ASSERT_TRUE(rig.ShowsNothing()) << "end of cycle, tick " << tick;
+            break;
         }
-        offset += 4;  // every drawn tick moves the strip exactly 4 dots: no pause, no jump
+        // Every tick moves the strip exactly 4 dots, fetching ticks too: no pause, no jump
+        // and no dark tick between pages.
+        offset += 4;
         ++drawnTicks;
         ASSERT_TRUE(rig.Shows(stripAt(offset))) << "tick " << tick << ", offset " << offset;
     }
@@ -162,20 +163,21 @@ TEST(ContinuousMoveTest, Left_PagesFormOneSeamlessStripThenADarkPagePushesTheLas
     // Page 0 in (8), page 1 in (8), the dark page in (8): the strip ends fully outside.
     EXPECT_EQ(drawnTicks, 24);
     EXPECT_EQ(offset, 64);
-    EXPECT_EQ(tick, 24 + 4);  // three fetches and the one that ends the cycle
+    EXPECT_EQ(tick, 24 + 1);  // and the fetch that ends the cycle
+    EXPECT_EQ(rig.pages.pagesAsked, 4);
     // The next cycle enters page 0 over a dark area again.
-    rig.Ticks(2);
+    rig.Ticks(1);
     EXPECT_TRUE(rig.Shows(stripAt(-28)));
 }
 
 class ContinuousDirectionTest : public ::testing::TestWithParam<DirectionCase> {};
 
-// 32 × 32 area: page 0 stood in full, then page 1 was fetched and moved 12 dots in.
+// 32 × 32 area: page 0 stood in full, then page 1 pushed 12 dots in.
 TEST_P(ContinuousDirectionTest, PageOnePushesPageZeroOut) {
     EffectRig rig(GetParam().mode, 32, 32, 2, 5);  // still time never pauses these
-    rig.Ticks(1 + 8);
+    rig.Ticks(8);
     ASSERT_TRUE(rig.ShowsPage(0));
-    rig.Ticks(1 + 3);
+    rig.Ticks(3);
     EXPECT_TRUE(rig.Shows(GetParam().expected)) << GetParam().name;
 }
 
@@ -425,7 +427,7 @@ TEST(EffectFailureTest, NoText_CycleEndsAtTheTickEachFamilyReachesAFetch) {
         {kEnterImmediate, 32, 1},
         {kEnterMoveLeft, 32, 1 + 8 + 1},  // one dark page travels in first
         {kEnterMoveUp, 32, 1 + 4 + 1},
-        {kEnterScrollRight, 32, 1 + 8 + 1},
+        {kEnterScrollRight, 32, 8 + 1},  // the same, moving from the tick that fetches it
         {kEnterCurtainLeft, 32, 1},
         {kEnterCurtainFromMiddle, 32, 1},
         {kEnterCurtainFromSides, 32, 1},

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/run_text.h"
 #include "rtf_fixture.h"
 
 namespace ledsign {
@@ -162,7 +163,7 @@ TEST(RichTextReaderTest, EscapesAndSymbols_GiveTheirBytes) {
         {"\\rquote ", "\xA1\xAF"},
         {"\\ldblquote ", "\xA1\xB0"},
         {"\\rdblquote ", "\xA1\xB1"},
-        {"\\tab\\u8364\\plain\\pard\\unknownword a", "a"},  // other words are ignored
+        {"\\tab\\plain\\pard\\unknownword a", "a"},  // other words are ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -170,6 +171,55 @@ TEST(RichTextReaderTest, EscapesAndSymbols_GiveTheirBytes) {
         ASSERT_EQ(scan.runs.size(), 1u);
         EXPECT_EQ(scan.runs[0].text, c.text);
     }
+}
+
+// All the text a scan returns, as characters.
+QString Characters(const Scan& scan) {
+    QString text;
+    for (const auto& run : scan.runs)
+        text += DecodeRunText(run.text);
+    return text;
+}
+
+// Characters outside GBK come as \uN with a fallback for readers that know no Unicode; the
+// fallback must not reach the sign as well.
+TEST(RichTextReaderTest, UnicodeEscapes_GiveTheirCharactersAndPassOverTheFallback) {
+    struct Case {
+        const char* body;
+        QString text;
+    };
+    const Case cases[] = {
+        {"\\u165?", QStringLiteral("¥")},
+        {"a\\u165?b", QStringLiteral("a¥b")},
+        {"\\u8364?\\u189?\\u10003?", QStringLiteral("€½✓")},
+        {"\\u-10916?", QStringLiteral("한")},          // U+D55C written as 54620 - 65536
+        {"\\u54620?", QStringLiteral("한")},           // the same without the sign trick
+        {"\\u-10179?\\u-8704?", QStringLiteral("😀")},  // a surrogate pair
+        {"\\u70000?x", QString(QChar(0xFFFD)) + "x"},  // outside 16 bits
+        {"\\u165\\'a3\\'a4x", QStringLiteral("¥x")},   // a double-byte fallback under \uc1
+        {"\\uc2\\u165\\'a3\\'a4x", QStringLiteral("¥x")},
+        {"\\uc2\\u165??x", QStringLiteral("¥x")},
+        {"\\uc0\\u165 x", QStringLiteral("¥x")},
+        {"\\uc3\\u165?{b}", QStringLiteral("¥b")},           // a brace ends the fallback
+        {"{\\uc2\\u165??}\\u165?x", QStringLiteral("¥¥x")},  // \ucN ends with its group
+        {"{\\uc0 a}\\u165?b", QStringLiteral("a¥b")},
+        {"\\u165\\\\x", QStringLiteral("¥x")},  // a control symbol is one fallback character
+        {"a{\\*\\ud{\\u165?}}b", QStringLiteral("ab")},
+        {"\\'ffA\\'ff", QString(QChar(0xFFFD)) + "A" + QChar(0xFFFD)},  // no GBK byte: as before
+        {"\\u8364\\'80", QStringLiteral("€")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(Characters(ScanAll(RichEditDocument(c.body))), c.text);
+    }
+}
+
+TEST(RichTextReaderTest, UnicodeEscape_JoinsTheRunAndKeepsItsFormat) {
+    const Scan scan = ScanAll(RichEditDocument("\\b a\\u165?b\\b0 c"));
+    ASSERT_EQ(scan.runs.size(), 2u);
+    EXPECT_EQ(DecodeRunText(scan.runs[0].text), QStringLiteral("a¥b"));
+    EXPECT_EQ(scan.runs[0].format, Format(12, kSongFace, 1));
+    EXPECT_EQ(DecodeRunText(scan.runs[1].text), QStringLiteral("c"));
 }
 
 TEST(RichTextReaderTest, SpecialCharacterAfterText_StartsANewRun) {
@@ -321,6 +371,7 @@ TEST(RichTextReaderTest, EveryPrefixOfDocuments_ScansToAnEnd) {
         "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce;}}{\\colortbl "
         ";\\red1\\green2\\blue3;}"
         "{\\*\\g {a}}\\f0\\fs-24 a\\\\\\{\\}\\par}",
+        RichEditDocument("{\\uc2\\u-10179\\'a3\\'a4\\u-8704??}\\u165\\'ff x\\'ff"),
     };
     for (const std::string& document : documents) {
         for (size_t length = 0; length <= document.size(); ++length) {

@@ -207,11 +207,36 @@ TEST(TextAreaPlayTest, ContinuousLeft_ShowsTheTextStripAcrossThePageBoundary) {
     const QImage page1 = test::RenderPageImage(*area, 1).image;
     ASSERT_EQ(test::RenderPageImage(*area, 1).result, 1);
     PreviewWindow window(*area);
-    for (int t = 0; t < 1 + 16 + 1 + 8; ++t)  // page 1 half way in
+    for (int t = 0; t < 16 + 8; ++t)  // page 1 half way in
         window.Tick(*area);
     const QImage shown = window.AreaImage(*area);
     EXPECT_EQ(shown.copy(0, 0, 32, 16), page0.copy(32, 0, 32, 16));
     EXPECT_EQ(shown.copy(32, 0, 32, 16), page1.copy(0, 0, 32, 16));
+}
+
+// A line of letters without gaps: from the tick page 0 stands in full until the last page
+// begins to leave, every tick shows text (no dark tick where one page hands over to the next).
+TEST(TextAreaPlayTest, ContinuousMoves_LitDotsNeverDropToZeroAtAPageBoundary) {
+    for (const int mode : {kEnterScrollLeft, kEnterScrollRight, kEnterScrollUp, kEnterScrollDown}) {
+        SCOPED_TRACE(mode);
+        auto area = LongLine(mode);
+        const int pages = test::RenderPageImage(*area, 100).result + 1;
+        ASSERT_GE(pages, 3);
+        const int ticksPerPage = (mode == kEnterScrollLeft || mode == kEnterScrollRight) ? 16 : 4;
+        PreviewWindow window(*area);
+        for (int tick = 1; tick <= pages * ticksPerPage; ++tick) {
+            ASSERT_EQ(window.Tick(*area), 0);
+            if (tick < ticksPerPage)
+                continue;
+            const QImage shown = window.AreaImage(*area);
+            int lit = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x)
+                    lit += test::IsLit(shown, x, y) ? 1 : 0;
+            }
+            EXPECT_GT(lit, 0) << "tick " << tick;
+        }
+    }
 }
 
 TEST(TextAreaPlayTest, FlyIn_PlaysTheAreaTextUntilTheCycleEnds) {

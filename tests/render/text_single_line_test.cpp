@@ -127,6 +127,23 @@ TEST(TextSingleLineTest, ControlCharacters_AreLeftOut) {
     }
 }
 
+// Characters given as \uN (outside GBK, or any other) reach the dots as they are, never as the
+// '?' fallback written for readers without Unicode.
+TEST(TextSingleLineTest, UnicodeEscapes_DrawTheirCharacters) {
+    const auto pageOf = [](const std::string& body) {
+        auto area = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(body));
+        return RenderPageImage(*area, 0).image;
+    };
+    EXPECT_EQ(pageOf("\\u19968?\\u19968?"), pageOf(RtfText(Repeat(kBar, 2))));
+    const QImage question = pageOf("?");
+    for (const char* body : {"\\u165?", "\\u8364?", "\\u189?", "\\u10003?", "\\u-10916?"}) {
+        SCOPED_TRACE(body);
+        const QImage page = pageOf(body);
+        EXPECT_FALSE(LitColumns(page).empty());
+        EXPECT_NE(page, question);
+    }
+}
+
 TEST(TextSingleLineTest, Draw_ShowsFirstPageInPlace) {
     auto area = MakeTextArea(kAreaSingleLine, 64, 16, RichEditDocument(RtfText(Repeat(kBar, 8))));
     area->SetRect({10, 5, 74, 21});

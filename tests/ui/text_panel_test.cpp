@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "model/text_area.h"
 #include "render/enter_mode.h"
 #include "render/rich_text_reader.h"
+#include "render/run_text.h"
 #include "ui/command_ids.h"
 #include "ui/editor_host.h"
 #include "ui/font_choice.h"
@@ -337,6 +341,74 @@ TEST_F(TextPanelTest, ChoosingFlyIn_ReformatsAllText_AnotherEffectReenablesAndKe
     EXPECT_EQ(Rich()->document()->toHtml(), html);
 }
 
+// Every character of the document wears the fly-in face and size, plain, in the default colour.
+::testing::AssertionResult AllInFlyInFormat(QTextDocument* document) {
+    for (int i = 0; i + 1 < document->characterCount(); ++i) {
+        const QTextCharFormat f = CharAt(document, i);
+        if (f.fontFamilies().toStringList() != QStringList{QStringLiteral("宋体")} ||
+            f.fontPointSize() != 24 || IsBold(f) || f.fontItalic() || f.fontStrikeOut() ||
+            f.foreground().color() != QColor(255, 0, 0)) {
+            return ::testing::AssertionFailure()
+                   << "character " << i << " is "
+                   << f.fontFamilies().toStringList().join(',').toStdString() << " "
+                   << f.fontPointSize() << (IsBold(f) ? " bold" : "");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// While fly-in is chosen, text that comes in by any road takes the fly-in format too.
+TEST_F(TextPanelTest, FlyIn_TextPastedLoadedOrRestyledInTheFontDialogTakesTheFlyInFormat) {
+    SKIP_WITHOUT_RTF_ROUND_TRIP();
+    area->EnterMode = kEnterFlyIn;
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "ab");
+
+    auto* mime = new QMimeData;
+    mime->setHtml(
+        QStringLiteral("<span style=\"font-family:Arial; font-size:40pt; "
+                       "font-weight:700; color:#0000ff\">Big</span>"));
+    QApplication::clipboard()->setMimeData(mime);
+    Rich()->paste();
+    EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("abBig"));
+    EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "paste";
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
+    // Undo takes the paste back whole, never leaving the pasted format behind.
+    Rich()->undo();
+    EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("ab"));
+    EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "undo";
+
+    QTextCharFormat arial;
+    arial.setFontFamilies(QStringList{QStringLiteral("Arial")});
+    arial.setFontPointSize(48);
+    arial.setFontWeight(QFont::Bold);
+    // With nothing selected the dialog sets what is typed next; with a selection, the text.
+    host.scripted.QueueFont(arial);
+    Rich()->ChooseFont();
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
+    QTest::keyClicks(Rich(), "c");
+    Rich()->selectAll();
+    host.scripted.QueueFont(arial);
+    Rich()->ChooseFont();
+    EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("abc"));
+    EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "font dialog";
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.rtf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs80\\b\\i Big\\par}");
+    file.close();
+    host.scripted.QueueFile(path);
+    panel->LoadTextFile();
+    EXPECT_EQ(Rich()->toPlainText().trimmed(), QStringLiteral("Big"));
+    EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "loaded";
+    QTextDocument stored;
+    ImportRtf(QByteArray::fromStdString(area->RichTextBytes()), stored);
+    EXPECT_TRUE(AllInFlyInFormat(&stored)) << area->RichTextBytes();
+}
+
 TEST_F(TextPanelTest, BoldWithNothingSelected_AppliesOnlyToTextTypedNext) {
     panel->LoadNode(item);
     QTest::keyClicks(Rich(), "ab");
@@ -409,6 +481,44 @@ TEST_F(TextPanelTest, CursorFormat_IsMirroredByToolbarAndLists) {
     Rich()->setTextCursor(cursor);
     EXPECT_FALSE(Button(kCmdItalic)->isChecked());
     EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("12"));
+}
+
+// Shift+Left from the end selects right to left; the cursor's own format is then the one
+// before the selection, but the controls show the selection's.
+TEST_F(TextPanelTest, SelectionMadeRightToLeft_ControlsShowTheSelectedTextsFormat) {
+    panel->LoadNode(item);
+    QTest::keyClicks(Rich(), "abCD");
+    QTextCursor big(Rich()->document());
+    big.setPosition(2);
+    big.setPosition(4, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontPointSize(24);
+    f.setFontWeight(QFont::Bold);
+    big.mergeCharFormat(f);
+    QTextCursor end = Rich()->textCursor();
+    end.setPosition(4);
+    Rich()->setTextCursor(end);
+
+    QTest::keyClick(Rich(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(Rich(), Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(Rich()->textCursor().selectedText(), QStringLiteral("CD"));
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
+    EXPECT_TRUE(Button(kCmdBold)->isChecked());
+    // So the next click undoes the bold, as the operator sees it should.
+    Button(kCmdBold)->trigger();
+    EXPECT_FALSE(IsBold(CharAt(Rich()->document(), 2)));
+    EXPECT_FALSE(IsBold(CharAt(Rich()->document(), 3)));
+
+    // Left to right over the same text shows the same.
+    QTextCursor forward = Rich()->textCursor();
+    forward.setPosition(0);
+    Rich()->setTextCursor(forward);
+    QTest::keyClick(Rich(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("12"));
+    forward.setPosition(2);
+    forward.setPosition(4, QTextCursor::KeepAnchor);
+    Rich()->setTextCursor(forward);
+    EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
 }
 
 TEST_F(TextPanelTest, SizeZero_ChangesNothing) {
@@ -520,6 +630,63 @@ TEST_F(TextPanelTest, LoadTextFile_ReplacesTheTextStoresItAndSetsTheTitle) {
         EXPECT_EQ(test::PlainTextOfRtf(area->RichTextBytes()).trimmed(),
                   QStringLiteral("loaded text"));
     }
+}
+
+TEST_F(TextPanelTest, LoadTextFile_LongerThanTheLimit_IsCutToItAndTheOperatorTold) {
+    SKIP_WITHOUT_RTF_ROUND_TRIP();
+    struct Case {
+        int characters;
+        bool cut;
+    };
+    for (const Case c : {Case{6000, true}, Case{5000, false}}) {
+        SCOPED_TRACE(c.characters);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.rtf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi\\ansicpg936 " + QByteArray(c.characters, 'x') + "}");
+        file.close();
+        panel->LoadNode(item);
+        host.scripted.Clear();
+        host.scripted.QueueFile(path);
+        panel->LoadTextFile();
+
+        EXPECT_EQ(Rich()->TextLength(), std::min(c.characters, CLEDRichEditCtrl::kMaxChars));
+        EXPECT_EQ(test::PlainTextOfRtf(area->RichTextBytes()).trimmed().size(),
+                  std::min(c.characters, CLEDRichEditCtrl::kMaxChars));
+        ASSERT_EQ(host.scripted.asked().size(), c.cut ? 2u : 1u);
+        if (c.cut) {
+            EXPECT_EQ(host.scripted.asked()[1].kind, QStringLiteral("inform"));
+            EXPECT_TRUE(host.scripted.LastText().contains(QStringLiteral("5000")))
+                << host.scripted.LastText().toStdString();
+        }
+    }
+}
+
+// Characters outside GBK are kept in the stored text (as \uN with a '?' fallback) and read
+// back by the sign's reader; one no installed face has is named under the text.
+TEST_F(TextPanelTest, CharactersOutsideGbk_ReachTheAreaAndUndrawableOnesAreNamed) {
+    SKIP_WITHOUT_RTF_ROUND_TRIP();
+    panel->LoadNode(item);
+    QLabel* warning = panel->glyphWarning();
+    ASSERT_NE(warning, nullptr);
+    Rich()->insertPlainText(QStringLiteral("¥€½✓한"));
+    EXPECT_NE(area->RichTextBytes().find("\\u165?"), std::string::npos) << area->RichTextBytes();
+    RichTextReader reader(area->RichTextBytes());
+    reader.PrepareScan();
+    QString read;
+    TextRun run;
+    while (reader.NextRun(run) == RichTextReader::kRun)
+        read += DecodeRunText(run.text);
+    EXPECT_EQ(read.trimmed(), QStringLiteral("¥€½✓한"));
+    EXPECT_TRUE(warning->isHidden());
+
+    Rich()->insertPlainText(QString(QChar(0x0378)));
+    EXPECT_FALSE(warning->isHidden());
+    EXPECT_TRUE(warning->text().endsWith(QString(QChar(0x0378)))) << warning->text().toStdString();
+    EXPECT_FALSE(warning->text().contains(QStringLiteral("¥")));
+    Rich()->undo();
+    EXPECT_TRUE(warning->isHidden());
 }
 
 TEST_F(TextPanelTest, LoadTextFile_UnreadableFileIsReportedAndTheTextKept) {
