@@ -9,6 +9,7 @@
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
+#include "render/project_values.h"
 #include "send_progress.h"
 
 namespace ledsign::cli {
@@ -74,6 +75,10 @@ int RunSend(const QStringList& args) {
     project.screen.DataReversed = SettingsDataReversed();
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
+    if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
+        Out() << kValueProblemsText << problems << Qt::endl;
+        return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+    }
     // A model given by name is checked before any port is opened; one the card names is
     // checked as the image is prepared, before the transfer opens the port.
     if (options.cardType) {

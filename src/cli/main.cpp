@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     // A reader that goes away (`| head`) must never stop a transfer half-way: writes to a
     // closed pipe fail quietly instead, and each command carries on to its end.
     signal(SIGPIPE, SIG_IGN);
+    // Past a file size limit (ulimit -f) a write fails with EFBIG, which each writer reports,
+    // instead of the signal ending the program.
+    signal(SIGXFSZ, SIG_IGN);
     // Fonts and images need a GUI application, but never a display.
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);

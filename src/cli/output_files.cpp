@@ -21,12 +21,14 @@ bool Commit(QSaveFile& file, const QString& path) {
 }
 
 bool WriteAll(QSaveFile& file, const ByteVector& bytes) {
-    if (OpenAtomic(file) &&
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())) {
+    QString error;
+    if (!OpenAtomic(file)) {
+        error = file.errorString();
+    } else if (WriteFully(file, reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size()), &error)) {
         return true;
     }
-    Fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    Fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), error));
     return false;
 }
 

@@ -2,10 +2,9 @@
 
 #include <pugixml.hpp>
 
-#include <QFile>
-
 #include "ansi_codec.h"
 #include "atomic_file.h"
+#include "bounded_file.h"
 #include "clock_area.h"
 #include "decimal.h"
 #include "text_area.h"
@@ -15,6 +14,8 @@
 namespace ledsign {
 
 namespace {
+
+constexpr size_t kMiB = 1024 * 1024;
 
 QString FormatTime(const TimeOfDay& t) {
     return QStringLiteral("%1-%2").arg(t.hour).arg(t.minute);
@@ -187,14 +188,24 @@ std::string ProjectToXml(const ProjectModel& project) {
     return writer.text;
 }
 
-bool SaveProject(const ProjectModel& project, const QString& path) {
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason) {
     const std::string xml = ProjectToXml(project);
-    return WriteFileAtomically(path, QByteArray(xml.data(), static_cast<qsizetype>(xml.size())));
+    if (xml.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
+        // Written, it would open as a damaged file: the work would be lost at the next start.
+        if (reason != nullptr) {
+            *reason = QStringLiteral("项目有 %1 MiB，超过能再次打开的 %2 MiB，请减少文本")
+                          .arg((xml.size() + kMiB - 1) / kMiB)
+                          .arg(kMaxProjectFileBytes / kMiB);
+        }
+        return false;
+    }
+    return WriteFileAtomically(path, QByteArray(xml.data(), static_cast<qsizetype>(xml.size())),
+                               reason);
 }
 
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     if (bytes.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
-        return Fail(LoadStatus::kTooLarge, "file is larger than 32 MiB");
+        return Fail(LoadStatus::kTooLarge, "文件大于 32 MiB");
     }
     if (!AnsiCodecAvailable()) {
         // Every text area's rich text is kept in code page 936; without the converter the
@@ -237,18 +248,20 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     return {};
 }
 
+QString UnreadableReason(const LoadResult& result) {
+    if (result.status != LoadStatus::kUnreadable && result.status != LoadStatus::kTooLarge)
+        return {};
+    return QString::fromStdString(result.detail);
+}
+
 LoadResult LoadProject(const QString& path, ProjectModel& project) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return Fail(LoadStatus::kUnreadable, file.errorString().toStdString());
+    const FileRead file = ReadRegularFile(path, kMaxProjectFileBytes);
+    if (!file) {
+        return Fail(file.status == FileReadStatus::kTooLarge ? LoadStatus::kTooLarge
+                                                             : LoadStatus::kUnreadable,
+                    FileReadFailureText(file, kMaxProjectFileBytes).toStdString());
     }
-    if (file.size() > kMaxProjectFileBytes) {
-        return Fail(LoadStatus::kTooLarge, "file is larger than 32 MiB");
-    }
-    const QByteArray bytes = file.read(kMaxProjectFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        return Fail(LoadStatus::kUnreadable, file.errorString().toStdString());
-    }
+    const QByteArray& bytes = file.bytes;
     return LoadProjectFromBytes(
         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), project);
 }

@@ -15,7 +15,7 @@ inline constexpr qint64 kMaxProjectFileBytes = 32 * 1024 * 1024;
 
 enum class LoadStatus {
     kOk,
-    kUnreadable,      // the file cannot be opened or read
+    kUnreadable,      // the file cannot be opened or read, or is no regular file
     kTooLarge,        // larger than kMaxProjectFileBytes
     kNotWellFormed,   // not XML
     kDamaged,         // XML, but not a project this system accepts
@@ -24,14 +24,18 @@ enum class LoadStatus {
 
 struct LoadResult {
     LoadStatus status = LoadStatus::kOk;
-    std::string detail;  // where and why, for logs and the CLI (English)
+    // Where and why, for logs and the CLI: English for a file read and refused, the
+    // operator's language (UTF-8) for a file that could not be read.
+    std::string detail;
 
     explicit operator bool() const { return status == LoadStatus::kOk; }
 };
 
 // Writes the whole project to path atomically (temporary file, then rename): an interrupted
-// or failed save leaves any previous file intact. Returns whether the file was written.
-bool SaveProject(const ProjectModel& project, const QString& path);
+// or failed save leaves any previous file intact. Returns whether the file was written; when
+// not, *reason (if given) says why in the operator's language. A document LoadProject would
+// refuse (larger than kMaxProjectFileBytes) is never written.
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason = nullptr);
 // The document SaveProject writes, as UTF-8 text.
 std::string ProjectToXml(const ProjectModel& project);
 
@@ -41,6 +45,10 @@ std::string ProjectToXml(const ProjectModel& project);
 // UTF-8, UTF-16/32 and in a declared charset (GB2312, GBK, …) are read; bytes that are not
 // text in their encoding are refused. On any failure the project is left exactly as it was.
 LoadResult LoadProject(const QString& path, ProjectModel& project);
+// Why the file could not be read (UTF-8 in the operator's language, the system's reason
+// included), for a second line under the damaged-file message; empty when the file was read
+// and its content refused.
+QString UnreadableReason(const LoadResult& result);
 // The same from a document already in memory.
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project);
 

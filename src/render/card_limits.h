@@ -19,10 +19,11 @@ std::optional<CardLimits> LimitsForCard(int cardType);
 
 enum class CardLimitStatus {
     kOk,
-    kScreenSize,      // the card model cannot drive a screen of this size
-    kEmpty,           // no screen to send
-    kTooManyScreens,  // more screens than the model stores
-    kTooManyDots,     // DotStream larger than the model stores
+    kScreenSize,       // the card model cannot drive a screen of this size
+    kValueOutOfRange,  // a scan code, polarity, effect, speed or still time no card takes
+    kEmpty,            // no screen to send
+    kTooManyScreens,   // more screens than the model stores
+    kTooManyDots,      // DotStream larger than the model stores
 };
 
 struct CardLimitCheck {

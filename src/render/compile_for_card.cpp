@@ -2,12 +2,17 @@
 
 #include "render/card_image.h"
 #include "render/card_ranges.h"
+#include "render/project_values.h"
 
 namespace ledsign {
 
 CardImageForModel CompileForCard(ProjectModel& project, int cardType) {
     CardImageForModel image;
     const ScreenParams& screen = project.screen;
+    if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
+        image.check = {CardLimitStatus::kValueOutOfRange, kValueProblemsText + problems};
+        return image;
+    }
     image.check = CheckScreenSize(cardType, screen.ScanMode, screen.Width, screen.Height);
     if (!image.check)
         return image;

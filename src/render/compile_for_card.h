@@ -17,7 +17,8 @@ struct CardImageForModel {
     ByteVector dots;   // DotStream, unpadded; empty when refused
 };
 
-// A screen size the card model (CardType code) cannot drive is refused before anything is
+// A project holding values no card takes (project_values.h) is refused first, then a
+// screen size the card model (CardType code) cannot drive is refused before anything is
 // compiled (the scan code is the project's); otherwise the project is compiled and the result
 // checked against the model's screen count and size limits.
 CardImageForModel CompileForCard(ProjectModel& project, int cardType);

@@ -103,7 +103,7 @@ void CDiaTime::LoadNode(QTreeWidgetItem* item) {
     const CTimeItem* clock = CurrentClock();
     if (clock == nullptr)
         return;
-    name_->setText(clock->NodeName);
+    name_->setText(ShownName(clock->NodeName));
     const int checked = EffectiveClockStyle(clock->timeFlag);
     size_t row = 0;
     for (const StyleChoice& choice : kStyleChoices) {

@@ -1,4 +1,6 @@
 // ledsign: the desktop editor and controller.
+#include <csignal>
+
 #include <QApplication>
 #include <QCommandLineParser>
 
@@ -8,6 +10,9 @@
 #include "ui/startup.h"
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a save fails with EFBIG and says so, instead of the
+    // signal ending the editor with the unsaved work.
+    signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     ledsign::PrepareEditorApplication(app);
 

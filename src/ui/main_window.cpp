@@ -14,6 +14,7 @@
 
 #include "link/serial_port_opener.h"
 #include "model/project_file.h"
+#include "render/project_values.h"
 #include "ui/about_dialog.h"
 #include "ui/card_task.h"
 #include "ui/clock_panel.h"
@@ -51,6 +52,11 @@ constexpr int kRightGap = 20;
 constexpr int kBottomGap = 40;
 
 const QString kProjectFilter = QStringLiteral("project files(*.pro)");
+
+// The system's reason goes on a second line, as the port failures show theirs.
+QString WithReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
 
 }  // namespace
 
@@ -195,7 +201,7 @@ void CTavrelDlg::RepaintScreenView() {
 
 void CTavrelDlg::SetNodeText(QTreeWidgetItem* item, const QString& text) {
     if (item != nullptr)
-        item->setText(0, text);
+        item->setText(0, ShownName(text));
 }
 
 void CTavrelDlg::RunScreenSettings() {
@@ -239,6 +245,9 @@ void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
 }
 
 void CTavrelDlg::OnSend() {
+    // A file can carry values no card takes; nothing goes out until they are mended.
+    if (ReportValueProblems())
+        return;
     CDiaSend dialog(
         project_, portOpener(), prompter_, this,
         cardModelKnown_ ? CDiaSend::CardModel::kFromProject : CDiaSend::CardModel::kAskTheCard);
@@ -387,14 +396,24 @@ void CTavrelDlg::OnOpen() {
     const QString path = prompter_.OpenFileName(this, spec);
     if (path.isEmpty())
         return;
-    if (OpenProjectFile(path))
-        prompter_.Inform(this, QStringLiteral("打开成功"));
+    if (!OpenProjectFile(path))
+        return;
+    prompter_.Inform(this, QStringLiteral("打开成功"));
+    ReportValueProblems();
+}
+
+bool CTavrelDlg::ReportValueProblems() {
+    const QString problems = ProjectValueProblems(project_);
+    if (!problems.isEmpty())
+        prompter_.Inform(this, kValueProblemsText + problems);
+    return !problems.isEmpty();
 }
 
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
     // The load replaces the programs only when the whole file is good.
-    if (!LoadProject(path, project_)) {
-        prompter_.Inform(this, QStringLiteral("项目文件已经损坏"));
+    if (const LoadResult loaded = LoadProject(path, project_); !loaded) {
+        prompter_.Inform(this,
+                         WithReason(QStringLiteral("项目文件已经损坏"), UnreadableReason(loaded)));
         return false;
     }
     PlaceScreenViewForEditing();
@@ -434,10 +453,11 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
 }
 
 bool CTavrelDlg::WriteProject(const QString& path) {
-    if (SaveProject(project_, path))
+    QString reason;
+    if (SaveProject(project_, path, &reason))
         return true;
     // A save that did not happen must not pass for one: the previous file is still intact.
-    prompter_.Inform(this, QStringLiteral("项目保存失败：%1").arg(path));
+    prompter_.Inform(this, WithReason(QStringLiteral("项目保存失败：%1").arg(path), reason));
     return false;
 }
 

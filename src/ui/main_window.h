@@ -73,6 +73,9 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // Opens a project file as the Open command does after its file dialog; false (with the
     // message) when the file cannot be loaded.
     bool OpenProjectFile(const QString& path);
+    // Says which values of the project no card takes (a file can hold any); true when there
+    // were some.
+    bool ReportValueProblems();
 
     // The ports card exchanges go through: the serial ports as LED.ini's PORTS section maps
     // them, unless another opener was set (tests, other lines). The opener must outlive the

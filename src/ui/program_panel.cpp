@@ -38,7 +38,7 @@ void CDiaProgram::LoadNode(QTreeWidgetItem* item) {
     const ProgramNode* program = NodeProgram(item);
     if (program == nullptr)
         return;
-    name_->setText(program->NodeName);
+    name_->setText(ShownName(program->NodeName));
 }
 
 void CDiaProgram::Rename(const QString& text) {

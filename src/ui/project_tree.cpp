@@ -114,7 +114,7 @@ void CTreeCtrlBT::RebuildTree(ProjectModel& project) {
 
 QTreeWidgetItem* CTreeCtrlBT::InsertNode(QTreeWidgetItem* parent, const QString& text,
                                          int picture) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new QTreeWidgetItem(QStringList{ShownName(text)});
     item->setIcon(0, NodeIcon(picture));
     item->setData(0, kPictureRole, picture);
     if (parent != nullptr)

@@ -68,8 +68,8 @@ int CLEDRichEditCtrl::Room() const {
     return kMaxChars - (TextLength() - selected);
 }
 
-void CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
-    ImportRtf(rtf, *document(), defaultFormat_);
+bool CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
+    const bool whole = ImportRtf(rtf, *document(), defaultFormat_, kMaxChars);
     if (!keepUndo)
         document()->clearUndoRedoStacks();
     QTextCursor cursor = textCursor();
@@ -77,6 +77,7 @@ void CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
     setTextCursor(cursor);
     if (document()->isEmpty())
         setCurrentCharFormat(defaultFormat_);
+    return whole;
 }
 
 bool CLEDRichEditCtrl::CutToLimit() {

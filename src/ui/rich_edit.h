@@ -5,8 +5,8 @@
 // typed next. UI thread only.
 //
 // The limit counts characters as the document holds them, a paragraph break as one. Typing
-// past it is refused and a paste or drop is cut to what fits; text loaded with LoadRtf is
-// taken whole, so an area stored longer elsewhere loses nothing.
+// past it is refused and a paste or drop is cut to what fits; LoadRtf shows no more than the
+// limit either, since laying out a longer text would freeze the window, and says when it cut.
 
 #include <QByteArray>
 #include <QTextCharFormat>
@@ -46,8 +46,8 @@ class CLEDRichEditCtrl : public QTextEdit {
 
     // Replaces the content with RTF (an area's stored text or a file), characters starting
     // from the default format; the caret ends after the text, the undo history is kept only
-    // when keepUndo is set.
-    void LoadRtf(const QByteArray& rtf, bool keepUndo = false);
+    // when keepUndo is set. Takes the first kMaxChars characters; false when there were more.
+    bool LoadRtf(const QByteArray& rtf, bool keepUndo = false);
     // Cuts the text to kMaxChars characters (never half a surrogate pair); true when there
     // was more. For text loaded from a file, which typing could not have made that long.
     bool CutToLimit();

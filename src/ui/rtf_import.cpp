@@ -127,8 +127,9 @@ QString CleanText(const QString& text) {
 
 class RtfImporter {
   public:
-    RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base)
-        : tokens_(rtf), cursor_(&document), base_(base) {
+    RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base,
+                qsizetype maxChars)
+        : tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
         GroupState initial;
         initial.bold = base.fontWeight() > QFont::Medium;
         initial.italic = base.fontItalic();
@@ -138,8 +139,9 @@ class RtfImporter {
         stack_.push_back(initial);
     }
 
-    void Run() {
-        for (;;) {
+    // False when the text was cut at maxChars.
+    bool Run() {
+        while (!cut_) {
             const RtfToken token = tokens_.Next();
             if (token.kind == RtfToken::kEnd)
                 break;
@@ -152,7 +154,9 @@ class RtfImporter {
         }
         FlushBytes();
         FlushText();
-        DropFinalParagraphMark();
+        if (!cut_)
+            DropFinalParagraphMark();
+        return !cut_;
     }
 
   private:
@@ -553,11 +557,20 @@ class RtfImporter {
         }
         pendingText_ += text;
         afterParagraph_ = false;
+        if (pendingText_.size() > room_)
+            FlushText();
     }
 
     void FlushText() {
-        const QString text = CleanText(pendingText_);
+        QString text = CleanText(pendingText_);
         pendingText_.clear();
+        if (!text.isEmpty() && markBeyondRoom_)
+            cut_ = true;
+        if (text.size() > room_) {
+            text.truncate(room_);
+            cut_ = true;
+        }
+        room_ -= text.size();
         if (text.isEmpty())
             return;
         if (cursor_.block().length() <= 1)
@@ -567,6 +580,14 @@ class RtfImporter {
 
     void Paragraph() {
         FlushText();
+        if (cut_ || room_ < 1) {
+            // The mark that ends the last paragraph takes no room: only what follows it
+            // makes the text longer than the room.
+            cut_ = cut_ || markBeyondRoom_;
+            markBeyondRoom_ = true;
+            return;
+        }
+        --room_;
         const QTextCharFormat format = FormatOf(top());
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
@@ -624,6 +645,12 @@ class RtfImporter {
     QTextCharFormat pendingFormat_;
     std::optional<GroupState> formatState_;  // the state pendingFormat_ was made from
     bool afterParagraph_ = false;
+
+    // Characters the document may still take (a paragraph break counts one); once the text
+    // is cut, reading stops, so the cost stays bounded by the room as well as the input.
+    qsizetype room_;
+    bool cut_ = false;
+    bool markBeyondRoom_ = false;  // a paragraph mark came when the room was full
 };
 
 // Text that is not RTF is taken as plain text: UTF-8 when it is valid UTF-8, else GBK.
@@ -641,24 +668,40 @@ QString DecodePlainText(const QByteArray& bytes) {
 
 }  // namespace
 
-void ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base) {
+bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base,
+               qsizetype maxChars) {
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    bool whole = true;
     if (rtf.startsWith("{\\rtf")) {
-        RtfImporter(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), document,
-                    base)
-            .Run();
+        whole = RtfImporter(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())),
+                            document, base, maxChars)
+                    .Run();
     } else {
         const QStringList lines = DecodePlainText(rtf).split(QChar('\n'));
         cursor.setBlockCharFormat(base);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
+        qsizetype room = maxChars;
+        for (qsizetype i = 0; i < lines.size() && whole; ++i) {
+            if (i > 0) {
+                if (room < 1) {
+                    whole = false;
+                    break;
+                }
+                --room;
                 cursor.insertBlock(QTextBlockFormat(), base);
-            cursor.insertText(CleanText(lines[i]), base);
+            }
+            QString line = CleanText(lines[i]);
+            if (line.size() > room) {
+                line.truncate(room);
+                whole = false;
+            }
+            room -= line.size();
+            cursor.insertText(line, base);
         }
     }
     cursor.endEditBlock();
+    return whole;
 }
 
 }  // namespace ledsign

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QTextCharFormat>
+#include <limits>
 
 class QTextDocument;
 
@@ -24,8 +25,10 @@ namespace ledsign {
 // starting format (the control's default format) before the RTF's own properties apply: the
 // font family is the face name as stored (宋体, not the installed face standing for it), the
 // size comes from \fs in half points (\fs0 or none: base's size), \cf0 and the automatic
-// colour keep base's colour.
-void ImportRtf(const QByteArray& rtf, QTextDocument& document,
-               const QTextCharFormat& base = QTextCharFormat());
+// colour keep base's colour. At most maxChars characters are taken (a paragraph break counts
+// one) and reading stops there; returns false when the text was cut.
+bool ImportRtf(const QByteArray& rtf, QTextDocument& document,
+               const QTextCharFormat& base = QTextCharFormat(),
+               qsizetype maxChars = std::numeric_limits<qsizetype>::max());
 
 }  // namespace ledsign

@@ -125,7 +125,7 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
     baudRate_->setText(QString::number(screen.baudRate));
     if (const QString family = CardFamilyText(screen.cardType); !family.isEmpty())
         cardFamily_->setText(family);
-    name_->setText(screen.NodeName);
+    name_->setText(ShownName(screen.NodeName));
 }
 
 void CDiaScreen::Rename(const QString& text) {

@@ -127,8 +127,10 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
     splash_.reset();
 
     // Opened over the shown window, so that a damaged file's message has it as owner.
-    if (!projectFile.isEmpty())
-        window_->OpenProjectFile(QFileInfo(projectFile).absoluteFilePath());
+    if (!projectFile.isEmpty() &&
+        window_->OpenProjectFile(QFileInfo(projectFile).absoluteFilePath())) {
+        window_->ReportValueProblems();
+    }
     if (probe_.result != kProbeFound)
         prompter_.NotifyTopMost(kNoCardText, kNoCardCaption);
     return *window_;

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/bounded_file.h"
 #include "model/project_model.h"
 #include "model/text_area.h"
 #include "render/enter_mode.h"
@@ -45,6 +45,18 @@ QTextCharFormat FlyInInDefaultColour() {
     flyIn.setForeground(DefaultCharFormat().foreground());
     return flyIn;
 }
+
+// The largest ".rtf" 载入文本 reads. The control holds 5000 characters; an RTF of that much
+// text in any format is well under 1 MiB, and even a picture as large as the widest screen
+// (1024 × 128 dots in 24-bit colour, hex-coded) is 0.8 MiB. Bigger files are not texts for a
+// sign, and reading them whole costs tens of times their size in memory.
+constexpr qint64 kMaxRtfFileBytes = 4 * 1024 * 1024;
+
+const QString kTextCutText =
+    QStringLiteral(
+        "文本超过 %1 个字符，这里只显示前 %1 个。不修改时项目按原样保存和发送；"
+        "修改后只保留显示的部分。")
+        .arg(CLEDRichEditCtrl::kMaxChars);
 
 // Places w at a rectangle given in panel coordinates, whatever group it sits in.
 void Place(QWidget* w, int x, int y, int width, int height) {
@@ -270,7 +282,7 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     item_ = item;
     area_ = area;
 
-    nameEdit_->setText(area->NodeName);
+    nameEdit_->setText(ShownName(area->NodeName));
     effectList_->setCurrentIndex(effectList_->findData(area->EnterMode));
     speedList_->setCurrentIndex(area->EnterSpeed - 1);
     exitList_->setCurrentIndex(area->exitMode);
@@ -279,7 +291,9 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     followCheck_->setChecked(area->followEnter);
     SetExitControlsEnabled(area->followEnter);
 
-    richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
+    // A text longer than the control holds is shown cut and kept whole in the area until the
+    // operator edits it.
+    const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
     ShowGlyphWarning(*area);
 
     xEdit_->setText(QString::number(area->left - 3));
@@ -288,6 +302,8 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     heightEdit_->setText(QString::number(area->Height()));
 
     ShowFormat(richEdit_->currentCharFormat());
+    if (!whole)
+        host_.prompter().Inform(this, kTextCutText);
     if (area->EnterMode != kEnterFlyIn) {
         SetFormattingEnabled(true);
         return;
@@ -298,7 +314,7 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     const QByteArray before = richEdit_->SaveRtf();
     ApplyFlyIn(kFlyInColourFromDefault);
     const QByteArray after = richEdit_->SaveRtf();
-    if (after != before)
+    if (after != before && whole)
         StoreRtf(*area, after);
 }
 
@@ -435,21 +451,19 @@ void CDiaSingleText::LoadTextFile() {
     const QString path = host_.prompter().OpenFileName(this, spec);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    QByteArray rtf;
-    if (file.open(QIODevice::ReadOnly))
-        rtf = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    const FileRead file = ReadRegularFile(path, kMaxRtfFileBytes);
+    if (!file) {
         host_.prompter().Inform(this, QStringLiteral("无法读取文件 %1：%2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                          .arg(QDir::toNativeSeparators(path),
+                                               FileReadFailureText(file, kMaxRtfFileBytes)));
         return;
     }
     bool cut = false;
     {
         // Stored once, below, as the control holds it after the cut.
         QScopedValueRollback<bool> loading(loading_, true);
-        richEdit_->LoadRtf(rtf, true);
-        cut = richEdit_->CutToLimit();
+        cut = !richEdit_->LoadRtf(file.bytes, true);
+        cut = richEdit_->CutToLimit() || cut;
     }
     OnContentChanged();
     setWindowTitle(QStringLiteral("MyRtf - %1").arg(QDir::toNativeSeparators(path)));

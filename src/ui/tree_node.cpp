@@ -26,6 +26,12 @@ void* Attached(const QTreeWidgetItem* item, NodeKind kind) {
 
 }  // namespace
 
+QString ShownName(const QString& name) {
+    if (name.size() <= kMaxShownNameChars)
+        return name;
+    return name.left(kMaxShownNameChars) + QChar(0x2026);
+}
+
 int NodeDepth(const QTreeWidgetItem* item) {
     int depth = 0;
     for (; item != nullptr; item = item->parent())

@@ -11,6 +11,12 @@ class CUnit;
 class ProgramNode;
 class ProjectModel;
 
+// The most of a name the tree and the name boxes show. A file can hold a name of megabytes,
+// whose layout would freeze the window; the model keeps it whole until the operator renames.
+inline constexpr qsizetype kMaxShownNameChars = 256;
+// name, cut to kMaxShownNameChars with "…" where it was longer.
+QString ShownName(const QString& name);
+
 // Node depth: the number of ancestors plus one; 0 for no item.
 int NodeDepth(const QTreeWidgetItem* item);
 

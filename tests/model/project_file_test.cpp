@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <csignal>
 
 #include "model/ansi_codec.h"
+#include "model/bounded_file.h"
 #include "model/clock_area.h"
 #include "model/text_area.h"
 #include "support/temp_dir.h"
@@ -475,6 +477,48 @@ TEST(ProjectFileTest, UnreadablePathIsReportedAsSuch) {
               LoadStatus::kUnreadable);
 }
 
+// A FIFO would block the open until someone writes into it; a device never ends.
+TEST(ProjectFileTest, FifoAndDeviceAreRefusedWithoutWaiting) {
+    test::TempDir dir;
+    const QString fifo = dir.Path(QStringLiteral("fifo.pro"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        ProjectModel p;
+        const LoadResult r = LoadProject(path, p);
+        EXPECT_EQ(r.status, LoadStatus::kUnreadable) << path.toStdString();
+        EXPECT_EQ(UnreadableReason(r), QStringLiteral("不是普通文件"));
+    }
+}
+
+TEST(ProjectFileTest, OnlyUnreadableFilesCarryAReasonForTheOperator) {
+    ProjectModel p;
+    EXPECT_TRUE(UnreadableReason(LoadProjectFromBytes("not xml", p)).isEmpty());
+    std::string huge(static_cast<size_t>(kMaxProjectFileBytes) + 1, ' ');
+    EXPECT_EQ(UnreadableReason(LoadProjectFromBytes(huge, p)), QStringLiteral("文件大于 32 MiB"));
+}
+
+// A save the reader would refuse must not happen: it would open as a damaged file and the
+// next start would silently show the default project.
+TEST(ProjectFileTest, ProjectLargerThanTheReaderTakesIsNotSaved) {
+    test::TempDir dir;
+    ProjectModel p;
+    p.MakeDefault();
+    auto* text = static_cast<CText*>(p.ProgramAt(0)->areas().front().get());
+    text->SetRichTextBytes(std::string(static_cast<size_t>(kMaxProjectFileBytes), 'x'));
+    const QString path = dir.Path(QStringLiteral("big.pro"));
+    WriteFile(path, "previous");
+    QString reason;
+    EXPECT_FALSE(SaveProject(p, path, &reason));
+    EXPECT_TRUE(reason.contains(QStringLiteral("32 MiB"))) << reason.toStdString();
+    EXPECT_EQ(ReadFile(path), "previous");
+
+    // Just under the bound: written, and read back.
+    text->SetRichTextBytes(std::string(static_cast<size_t>(kMaxProjectFileBytes) - 2000, 'x'));
+    ASSERT_TRUE(SaveProject(p, path));
+    ProjectModel again;
+    EXPECT_TRUE(LoadProject(path, again));
+}
+
 // Limits the size of files this process may write, as a full disk would, until destroyed.
 class FileSizeLimit {
   public:
@@ -505,11 +549,13 @@ TEST(ProjectFileTest, FailedSaveIsReportedAndKeepsThePreviousFile) {
     const QString path = dir.Path(QStringLiteral("keep.pro"));
     WriteFile(path, "previous");
     bool saved = true;
+    QString reason;
     {
         FileSizeLimit limit(64);
-        saved = SaveProject(p, path);
+        saved = SaveProject(p, path, &reason);
     }
     EXPECT_FALSE(saved);
+    EXPECT_EQ(reason, SystemErrorText(EFBIG));
     EXPECT_EQ(ReadFile(path), "previous");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pro")});
 }

@@ -148,11 +148,16 @@ TEST_F(RichEditTest, InputMethodCommitPastTheLimit_IsCut) {
     EXPECT_EQ(edit.TextLength(), CLEDRichEditCtrl::kMaxChars);
 }
 
-TEST_F(RichEditTest, LoadingLongText_KeepsItWhole) {
+// Laying out a longer text would freeze the window: the control shows what it holds and says
+// it cut (the panel keeps the stored text whole).
+TEST_F(RichEditTest, LoadingLongText_ShowsWhatTheControlHoldsAndSaysItCut) {
     const QByteArray rtf = "{\\rtf1\\ansi " + QByteArray(6000, 'y') + "\\par}";
-    edit.LoadRtf(rtf);
-    EXPECT_GE(edit.TextLength(), 6000);
+    EXPECT_FALSE(edit.LoadRtf(rtf));
+    EXPECT_EQ(edit.TextLength(), CLEDRichEditCtrl::kMaxChars);
     EXPECT_FALSE(edit.document()->isUndoAvailable());
+    EXPECT_TRUE(
+        edit.LoadRtf("{\\rtf1\\ansi " + QByteArray(CLEDRichEditCtrl::kMaxChars, 'y') + "\\par}"));
+    EXPECT_EQ(edit.TextLength(), CLEDRichEditCtrl::kMaxChars);
 }
 
 TEST_F(RichEditTest, ChooseFontWithNothingSelected_AppliesOnlyToTextTypedNext) {

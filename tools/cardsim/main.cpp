@@ -117,6 +117,9 @@ class CardClock {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a store of the received image fails with EFBIG and
+    // is reported, instead of the signal ending the simulator.
+    signal(SIGXFSZ, SIG_IGN);
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ledcard-sim"));

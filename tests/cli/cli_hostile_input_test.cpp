@@ -1,0 +1,112 @@
+// ledsign-cli on inputs made to hurt it: values no card takes, a FIFO for a project, an output
+// folder under a file size limit.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "cli_runner.h"
+#include "project_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace ledsign {
+namespace {
+
+using test::ExamplePath;
+using test::RunCli;
+
+QString WithValues(const test::TempDir& dir, const QString& screenValues,
+                   const QString& unitValues) {
+    QString xml = QStringLiteral(
+        "<LEDProject><Screen NodeName=\"s\" Width=\"256\" Height=\"80\" OpenColseFlag=\"0\" "
+        "openTime=\"8-0\" closeTime=\"17-30\" %1><Program NodeName=\"p\"><Unit NodeName=\"t\" "
+        "type=\"0\" left=\"3\" top=\"3\" right=\"259\" bottom=\"83\" %2>{\\rtf1 AB\\par}</Unit>"
+        "</Program></Screen></LEDProject>");
+    const QString path = dir.Path(QStringLiteral("values.pro"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml.arg(screenValues, unitValues).toUtf8());
+    return path;
+}
+
+TEST(CliHostileInputTest, ValuesNoCardTakes_CompileAndRenderRefuseNamingTheField) {
+    struct Case {
+        const char* screen;
+        const char* unit;
+        const char* named;
+    } cases[] = {
+        {"ScanMode=\"-1\" OE=\"1\"", "EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\"",
+         "ScanMode=-1"},
+        {"ScanMode=\"49\" OE=\"12345\"", "EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\"",
+         "OE=12345"},
+        {"ScanMode=\"49\" OE=\"1\"", "EnterMode=\"99999\" EnterSpeed=\"10\" StillTime=\"0\"",
+         "EnterMode=99999"},
+        {"ScanMode=\"49\" OE=\"1\"", "EnterMode=\"0\" EnterSpeed=\"2147483647\" StillTime=\"0\"",
+         "EnterSpeed=2147483647"},
+        {"ScanMode=\"49\" OE=\"1\"", "EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"-2147483648\"",
+         "StillTime=-2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        test::TempDir dir;
+        const QString project =
+            WithValues(dir, QString::fromUtf8(c.screen), QString::fromUtf8(c.unit));
+        for (const char* command : {"compile", "render"}) {
+            const QString out = dir.Path(QStringLiteral("out-%1").arg(QLatin1String(command)));
+            const auto r = RunCli({QLatin1String(command), project, "-o", out});
+            EXPECT_EQ(r.exitCode, 1) << command;
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.named))) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("param.bin"))));
+        }
+        // info shows what the file holds, so the operator can find and mend it.
+        EXPECT_EQ(RunCli({"info", project}).exitCode, 0);
+    }
+}
+
+// `send` refuses before it looks for a card: no port is named, none is opened.
+TEST(CliHostileInputTest, ValuesNoCardTakes_SendRefusesBeforeOpeningAPort) {
+    test::TempDir dir;
+    const QString project =
+        WithValues(dir, QStringLiteral("ScanMode=\"49\" OE=\"7\""),
+                   QStringLiteral("EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\""));
+    const auto r = RunCli({"send", project, "--port", dir.Path(QStringLiteral("no-such-tty"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("OE=7"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was sent"))) << r.err.toStdString();
+}
+
+// Opening a FIFO for reading would wait for a writer forever.
+TEST(CliHostileInputTest, FifoForAProject_IsRefusedAtOnce) {
+    test::TempDir dir;
+    const QString fifo = dir.Path(QStringLiteral("fifo.pro"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto r = RunCli({"info", fifo}, 20000);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("不是普通文件"))) << r.err.toStdString();
+}
+
+// Under `ulimit -f` the write of dots.bin passes the limit: a failed write with its reason,
+// not a program ended by SIGXFSZ, and no half of the pair left behind.
+TEST(CliHostileInputTest, FileSizeLimit_CompileFailsWithTheReason) {
+    test::TempDir home;
+    test::TempDir out;
+    QProcess process;
+    process.setChildProcessModifier([] {
+        signal(SIGXFSZ, SIG_DFL);  // as a shell starts a program
+        rlimit limit{1024, 1024};  // dots.bin of the demo is 2560 bytes
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    test::StartCli(process, home, {"compile", ExamplePath("demo.pro"), "-o", out.path()});
+    const auto r = test::Finish(process);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("File too large"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+}  // namespace ledsign

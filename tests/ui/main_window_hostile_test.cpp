@@ -1,0 +1,166 @@
+// The main window and text panel on files made to hurt them: FIFOs, devices, projects too
+// large to reopen, values no card takes, names and texts too long to lay out.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QLineEdit>
+
+#include "main_window_fixture.h"
+#include "model/bounded_file.h"
+#include "model/text_area.h"
+#include "render/project_values.h"
+#include "ui/command_ids.h"
+#include "ui/rich_edit.h"
+#include "ui/screen_panel.h"
+#include "ui/text_panel.h"
+
+namespace ledsign {
+namespace {
+
+using test::MainWindowTest;
+
+void WriteText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Opening a FIFO would wait for a writer; the message names why on its second line.
+TEST_F(MainWindowTest, OpenFifoOrDevice_RefusedAtOnceWithTheReason) {
+    CTavrelDlg& w = Start();
+    const QString fifo = PathIn("fifo.pro");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        prompter_.QueueFile(path);
+        w.RunCommand(kCmdOpen);
+        EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏\n不是普通文件"));
+        EXPECT_TRUE(w.untitled());
+    }
+}
+
+TEST_F(MainWindowTest, OpenMissingFile_SaysTheSystemsReason) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueFile(PathIn("gone.pro"));
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(prompter_.LastText(),
+              QStringLiteral("项目文件已经损坏\n无法打开（%1）").arg(SystemErrorText(ENOENT)));
+}
+
+TEST_F(MainWindowTest, SaveThatCannotWrite_SaysTheSystemsReasonOnASecondLine) {
+    CTavrelDlg& w = Start();
+    prompter_.QueueFile(PathIn("missing-folder/x.pro"));
+    w.RunCommand(kCmdSaveAs);
+    const QStringList lines = prompter_.LastText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << prompter_.LastText().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("项目保存失败：") + PathIn("missing-folder/x.pro"));
+    EXPECT_FALSE(lines[1].isEmpty());
+}
+
+// Saved, it would reopen as damaged and the next start would show the default project.
+TEST_F(MainWindowTest, ProjectTooLargeToReopen_IsNotSavedAndSaysWhy) {
+    CTavrelDlg& w = Start();
+    static_cast<CText*>(project().ProgramAt(0)->areas().front().get())
+        ->SetRichTextBytes(std::string(static_cast<size_t>(kMaxProjectFileBytes), 'x'));
+    const QString path = PathIn("big.pro");
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdSaveAs);
+    EXPECT_TRUE(prompter_.LastText().startsWith(QStringLiteral("项目保存失败：") + path));
+    EXPECT_TRUE(prompter_.LastText().contains(QStringLiteral("32 MiB")));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(w.untitled());
+    EXPECT_TRUE(settings().ReadLastProject().isEmpty());
+}
+
+// The file opens (so it can be mended) with what is wrong said; send refuses until mended.
+TEST_F(MainWindowTest, ValuesNoCardTakes_OpenSaysWhatIsWrongAndSendRefuses) {
+    CTavrelDlg& w = Start();
+    ProjectModel bad;
+    bad.MakeDefault();
+    bad.screen.OE = 12345;
+    bad.ProgramAt(0)->areas().front()->EnterSpeed = 2147483647;
+    const QString path = PathIn("bad-values.pro");
+    ASSERT_TRUE(SaveProject(bad, path));
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    const QStringList texts = prompter_.Texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2], QStringLiteral("打开成功"));
+    EXPECT_TRUE(texts.back().startsWith(kValueProblemsText));
+    EXPECT_TRUE(texts.back().contains(QStringLiteral("OE=12345")));
+    EXPECT_TRUE(texts.back().contains(QStringLiteral("EnterSpeed=2147483647")));
+
+    prompter_.Clear();
+    w.RunCommand(kCmdSend);  // no dialog is queued: one would fail the scripted prompter
+    ASSERT_EQ(prompter_.asked().size(), 1u);
+    EXPECT_TRUE(prompter_.LastText().contains(QStringLiteral("OE=12345")));
+}
+
+// A 1,000,000-character name is kept in the model but only its start is laid out.
+TEST_F(MainWindowTest, HugeScreenName_ShownCutAndKeptWholeInTheFile) {
+    CTavrelDlg& w = Start();
+    ProjectModel p;
+    p.MakeDefault();
+    p.screen.NodeName = QString(1000000, QLatin1Char('n'));
+    const QString path = PathIn("long-name.pro");
+    ASSERT_TRUE(SaveProject(p, path));
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(Root()->text(0), QString(kMaxShownNameChars, QLatin1Char('n')) + QChar(0x2026));
+    Select(Root());
+    EXPECT_EQ(w.screenPanel()->findChild<QLineEdit*>()->text().size(), kMaxShownNameChars + 1);
+    EXPECT_EQ(project().screen.NodeName.size(), 1000000);
+    const QString again = PathIn("again.pro");
+    prompter_.QueueFile(again);
+    w.RunCommand(kCmdSaveAs);
+    ProjectModel reread;
+    ASSERT_TRUE(LoadProject(again, reread));
+    EXPECT_EQ(reread.screen.NodeName, p.screen.NodeName);
+}
+
+// A text longer than the control holds: shown cut, the operator told, the stored text kept
+// byte for byte until the operator edits it.
+TEST_F(MainWindowTest, AreaTextLongerThanTheControlHolds_ShownCutAndKeptUnlessEdited) {
+    CTavrelDlg& w = Start();
+    ProjectModel p;
+    p.MakeDefault();
+    const std::string rtf = "{\\rtf1\\ansi " + std::string(200000, 'a') + "\\par}";
+    static_cast<CText*>(p.ProgramAt(0)->areas().front().get())->SetRichTextBytes(rtf);
+    const QString path = PathIn("long-text.pro");
+    ASSERT_TRUE(SaveProject(p, path));
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    Select(ProgramItem(0)->child(0));
+    ASSERT_EQ(w.currentPanel(), w.textPanel());
+    EXPECT_EQ(w.textPanel()->richEdit()->TextLength(), CLEDRichEditCtrl::kMaxChars);
+    EXPECT_TRUE(prompter_.Texts().join(QLatin1Char('|')).contains(QStringLiteral("5000")));
+    auto* area = static_cast<CText*>(project().ProgramAt(0)->areas().front().get());
+    EXPECT_EQ(area->RichTextBytes(), rtf);
+}
+
+TEST_F(MainWindowTest, LoadTextFile_FifoDeviceAndOversizedFilesRefusedBeforeReading) {
+    CTavrelDlg& w = Start();
+    Select(ProgramItem(0)->child(0));
+    ASSERT_EQ(w.currentPanel(), w.textPanel());
+    const QString fifo = PathIn("fifo.rtf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = PathIn("big.rtf");
+    WriteText(big, QByteArray(4 * 1024 * 1024 + 1, 'x'));
+    struct Case {
+        QString path;
+        QString reason;
+    } cases[] = {{fifo, QStringLiteral("不是普通文件")},
+                 {QStringLiteral("/dev/zero"), QStringLiteral("不是普通文件")},
+                 {big, QStringLiteral("文件大于 4 MiB")}};
+    for (const Case& c : cases) {
+        prompter_.QueueFile(c.path);
+        w.textPanel()->LoadTextFile();
+        EXPECT_EQ(prompter_.LastText(),
+                  QStringLiteral("无法读取文件 %1：%2").arg(c.path, c.reason));
+    }
+    EXPECT_TRUE(w.textPanel()->richEdit()->toPlainText().isEmpty());
+}
+
+}  // namespace
+}  // namespace ledsign
