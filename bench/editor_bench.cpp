@@ -10,11 +10,11 @@
 #include "model/project_model.h"
 #include "model/text_area.h"
 #include "render/headless.h"
-#include "ui/main_window.h"
-#include "ui/prompter.h"
-#include "ui/rich_edit.h"
-#include "ui/screen_view.h"
-#include "ui/text_panel.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/panels/text_panel.h"
+#include "ui/preview/screen_view.h"
+#include "ui/richtext/rich_edit.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "ui/app_setup.h"
-#include "ui/main_window.h"
-#include "ui/prompter.h"
-#include "ui/startup.h"
+#include "ui/app/app_setup.h"
+#include "ui/app/startup.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

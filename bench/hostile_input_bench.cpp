@@ -8,9 +8,9 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include "ui/prompter.h"
-#include "ui/rich_edit.h"
-#include "ui/tree_node.h"
+#include "ui/common/tree_node.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/richtext/rich_edit.h"
 
 namespace ledsign {
 namespace {

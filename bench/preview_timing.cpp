@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "render/headless.h"
-#include "ui/main_window.h"
-#include "ui/prompter.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
     ledsign::PrepareHeadlessGui();

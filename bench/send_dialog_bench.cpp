@@ -20,8 +20,8 @@
 #include "render/headless.h"
 #include "render/rtf_fixture.h"
 #include "render/text_area_draw.h"
-#include "ui/prompter.h"
-#include "ui/send_dialog.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/dialogs/send_dialog.h"
 
 namespace ledsign {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "cardsim/card_sim_host.h"
 #include "render/headless.h"
-#include "ui/main_window.h"
-#include "ui/prompter.h"
-#include "ui/startup.h"
+#include "ui/app/startup.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/window/main_window.h"
 
 namespace ledsign {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "render/headless.h"
-#include "ui/rtf_export.h"
-#include "ui/rtf_import.h"
+#include "rtf/rtf_export.h"
+#include "rtf/rtf_import.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ui/about_dialog.h"
+#include "ui/dialogs/about_dialog.h"
 
 namespace ledsign {
 namespace {

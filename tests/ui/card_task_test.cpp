@@ -9,7 +9,7 @@
 #include <atomic>
 #include <future>
 
-#include "ui/card_task.h"
+#include "ui/common/card_task.h"
 
 namespace ledsign {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/font_dialog.h"
+#include "ui/dialogs/font_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "render/font_faces.h"
-#include "ui/font_choice.h"
-#include "ui/prompter.h"
-#include "ui/text_panel_lists.h"
+#include "ui/common/text_panel_lists.h"
+#include "ui/dialogs/font_choice.h"
+#include "ui/dialogs/prompter.h"
 
 namespace ledsign {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "ui/common/icons.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <vector>
 
-#include "ui/command_ids.h"
+#include "ui/common/command_ids.h"
 
 namespace ledsign {
 namespace {

@@ -6,8 +6,8 @@
 #include "main_window_fixture.h"
 #include "model/text_area.h"
 #include "render/rtf_fixture.h"
-#include "ui/command_ids.h"
-#include "ui/send_dialog.h"
+#include "ui/common/command_ids.h"
+#include "ui/dialogs/send_dialog.h"
 
 namespace ledsign::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "main_window_fixture.h"
 #include "render/card_image.h"
-#include "ui/command_ids.h"
-#include "ui/rich_edit.h"
-#include "ui/text_panel.h"
+#include "ui/common/command_ids.h"
+#include "ui/panels/text_panel.h"
+#include "ui/richtext/rich_edit.h"
 
 namespace ledsign::test {
 namespace {

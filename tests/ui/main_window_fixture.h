@@ -8,10 +8,10 @@
 
 #include "model/project_file.h"
 #include "model/settings.h"
-#include "ui/main_window.h"
-#include "ui/project_tree.h"
+#include "ui/common/tree_node.h"
 #include "ui/scripted_prompter.h"
-#include "ui/tree_node.h"
+#include "ui/tree/project_tree.h"
+#include "ui/window/main_window.h"
 
 namespace ledsign::test {
 

@@ -11,10 +11,10 @@
 #include "model/bounded_file.h"
 #include "model/text_area.h"
 #include "render/project_values.h"
-#include "ui/command_ids.h"
-#include "ui/rich_edit.h"
-#include "ui/screen_panel.h"
-#include "ui/text_panel.h"
+#include "ui/common/command_ids.h"
+#include "ui/panels/screen_panel.h"
+#include "ui/panels/text_panel.h"
+#include "ui/richtext/rich_edit.h"
 
 namespace ledsign {
 namespace {

@@ -7,10 +7,10 @@
 #include "main_window_fixture.h"
 #include "model/clock_area.h"
 #include "model/text_area.h"
-#include "ui/command_ids.h"
-#include "ui/main_menu.h"
-#include "ui/screen_view.h"
-#include "ui/text_panel.h"
+#include "ui/common/command_ids.h"
+#include "ui/panels/text_panel.h"
+#include "ui/preview/screen_view.h"
+#include "ui/window/main_menu.h"
 
 namespace ledsign::test {
 namespace {

@@ -20,12 +20,12 @@
 #include "model/project_model.h"
 #include "model/text_area.h"
 #include "scripted_prompter.h"
-#include "ui/clock_panel.h"
-#include "ui/clock_style_sample.h"
-#include "ui/editor_host.h"
-#include "ui/program_panel.h"
-#include "ui/screen_panel.h"
-#include "ui/tree_node.h"
+#include "ui/common/editor_host.h"
+#include "ui/common/tree_node.h"
+#include "ui/panels/clock_panel.h"
+#include "ui/panels/clock_style_sample.h"
+#include "ui/panels/program_panel.h"
+#include "ui/panels/screen_panel.h"
 
 namespace ledsign {
 namespace {

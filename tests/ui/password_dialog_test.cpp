@@ -11,8 +11,8 @@
 #include "model/settings.h"
 #include "scripted_prompter.h"
 #include "support/temp_dir.h"
-#include "ui/password_dialog.h"
-#include "ui/screen_settings_flow.h"
+#include "ui/dialogs/password_dialog.h"
+#include "ui/dialogs/screen_settings_flow.h"
 
 namespace ledsign {
 namespace {

@@ -10,7 +10,7 @@
 #include <QTimeEdit>
 
 #include "link/pty_card.h"
-#include "ui/power_schedule_dialog.h"
+#include "ui/dialogs/power_schedule_dialog.h"
 #include "ui/scripted_prompter.h"
 
 namespace ledsign {

@@ -1,4 +1,4 @@
-#include "ui/project_tree.h"
+#include "ui/tree/project_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <ostream>
 
 #include "model/project_model.h"
-#include "ui/command_ids.h"
-#include "ui/icons.h"
-#include "ui/tree_node.h"
-#include "ui/tree_row_look.h"
+#include "ui/common/command_ids.h"
+#include "ui/common/icons.h"
+#include "ui/common/tree_node.h"
+#include "ui/tree/tree_row_look.h"
 
 // Readable failure messages for the logs compared below.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -1,4 +1,4 @@
-#include "ui/rich_edit.h"
+#include "ui/richtext/rich_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QTextCursor>
 #include <memory>
 
-#include "ui/char_formats.h"
+#include "ui/common/char_formats.h"
 #include "ui/scripted_prompter.h"
 
 namespace ledsign {

@@ -20,8 +20,8 @@
 #include "model/screen_params.h"
 #include "model/settings.h"
 #include "support/temp_dir.h"
-#include "ui/screen_settings_dialog.h"
-#include "ui/step_spin_box.h"
+#include "ui/common/step_spin_box.h"
+#include "ui/dialogs/screen_settings_dialog.h"
 
 namespace ledsign {
 namespace {

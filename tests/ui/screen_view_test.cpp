@@ -12,8 +12,8 @@
 #include "model/text_area.h"
 #include "render/enter_mode.h"
 #include "render/rtf_fixture.h"
-#include "ui/screen_view.h"
-#include "ui/screen_view_geometry.h"
+#include "ui/preview/screen_view.h"
+#include "ui/preview/screen_view_geometry.h"
 
 namespace ledsign {
 namespace {

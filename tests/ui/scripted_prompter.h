@@ -9,7 +9,7 @@
 #include <deque>
 #include <functional>
 
-#include "ui/prompter.h"
+#include "ui/dialogs/prompter.h"
 
 namespace ledsign::test {
 

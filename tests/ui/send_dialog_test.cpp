@@ -1,6 +1,6 @@
 // The send dialog against the card simulator on a pseudo-terminal: what it shows at the end of
 // a transfer, refusals, failures, and how it holds off closing while the worker runs.
-#include "ui/send_dialog.h"
+#include "ui/dialogs/send_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -15,11 +15,11 @@
 #include "link/pty_card.h"
 #include "model/project_file.h"
 #include "model/settings.h"
-#include "ui/command_ids.h"
-#include "ui/main_window.h"
-#include "ui/screen_view.h"
+#include "ui/app/startup.h"
+#include "ui/common/command_ids.h"
+#include "ui/preview/screen_view.h"
 #include "ui/scripted_prompter.h"
-#include "ui/startup.h"
+#include "ui/window/main_window.h"
 
 namespace ledsign {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/text_panel.h"
+#include "ui/panels/text_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@
 #include "render/enter_mode.h"
 #include "render/rich_text_reader.h"
 #include "render/run_text.h"
-#include "ui/command_ids.h"
-#include "ui/editor_host.h"
-#include "ui/font_choice.h"
-#include "ui/format_toolbar.h"
-#include "ui/rich_edit.h"
-#include "ui/rtf_round_trip.h"
+#include "rtf/rtf_round_trip.h"
+#include "ui/common/command_ids.h"
+#include "ui/common/editor_host.h"
+#include "ui/common/tree_node.h"
+#include "ui/dialogs/font_choice.h"
+#include "ui/richtext/format_toolbar.h"
+#include "ui/richtext/rich_edit.h"
 #include "ui/scripted_prompter.h"
-#include "ui/tree_node.h"
 
 namespace ledsign {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/tree_node.h"
+#include "ui/common/tree_node.h"
 
 #include <gtest/gtest.h>
 

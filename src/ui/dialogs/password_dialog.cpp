@@ -1,0 +1,71 @@
+#include "ui/dialogs/password_dialog.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/access_password.h"
+#include "ui/common/editor_panel.h"
+#include "ui/dialogs/prompter.h"
+
+namespace ledsign {
+
+CDiaPwd::CDiaPwd(const Settings& settings, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), settings_(settings), prompter_(prompter) {
+    setWindowTitle(QStringLiteral("请输入密码"));
+
+    auto* label = new QLabel(QStringLiteral("密码："), this);
+    code_ = new QLineEdit(this);
+    code_->setObjectName(QStringLiteral("password"));
+    code_->setEchoMode(QLineEdit::Password);
+    LabelField(label, code_);
+
+    ok_ = new QPushButton(QStringLiteral("确认"), this);
+    ok_->setObjectName(QStringLiteral("ok"));
+    ok_->setAccessibleName(ok_->text());
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    cancel_->setAccessibleName(cancel_->text());
+    connect(ok_, &QPushButton::clicked, this, &CDiaPwd::Confirm);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addWidget(label);
+    codeRow->addWidget(code_, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(ok_);
+    buttonRow->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(codeRow);
+    layout->addLayout(buttonRow);
+}
+
+void CDiaPwd::Confirm() {
+    if (CheckAccessPassword(settings_, code_->text())) {
+        accept();
+        return;
+    }
+    prompter_.Inform(this, kWrongPasswordText);
+    code_->selectAll();
+    code_->setFocus();
+}
+
+void CDiaPwd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDiaPwd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    code_->setFocus();
+}
+
+}  // namespace ledsign

@@ -1,0 +1,89 @@
+#include "ui/dialogs/prompter.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "ui/dialogs/font_dialog.h"
+
+namespace ledsign {
+
+void WidgetPrompter::Inform(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox::information(parent, caption, text);
+}
+
+Answer WidgetPrompter::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
+    const auto button =
+        QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No);
+    return button == QMessageBox::Yes ? Answer::kYes : Answer::kNo;
+}
+
+Answer WidgetPrompter::AskYesNoCancel(QWidget* parent, const QString& text,
+                                      const QString& caption) {
+    const auto button = QMessageBox::question(
+        parent, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Yes);
+    switch (button) {
+        case QMessageBox::Yes:
+            return Answer::kYes;
+        case QMessageBox::No:
+            return Answer::kNo;
+        default:
+            return Answer::kCancel;
+    }
+}
+
+namespace {
+
+void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
+    dialog.setDirectory(spec.folder);
+    dialog.setNameFilter(spec.filter);
+    if (!spec.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (!spec.fileName.isEmpty())
+        dialog.selectFile(spec.fileName);
+}
+
+}  // namespace
+
+QString WidgetPrompter::OpenFileName(QWidget* parent, const FileDialogSpec& spec) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    Prepare(dialog, spec);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString WidgetPrompter::SaveFileName(QWidget* parent, const FileDialogSpec& spec) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
+    Prepare(dialog, spec);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QTextCharFormat> WidgetPrompter::ChooseFont(QWidget* parent,
+                                                          const QTextCharFormat& initial) {
+    FontDialog dialog(initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosenFormat();
+}
+
+int WidgetPrompter::Exec(QDialog& dialog) {
+    return dialog.exec();
+}
+
+void WidgetPrompter::NotifyTopMost(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace ledsign

@@ -1,0 +1,241 @@
+#include "ui/dialogs/screen_settings_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/screen_params.h"
+#include "model/settings.h"
+#include "render/card_ranges.h"
+#include "ui/common/editor_panel.h"
+#include "ui/common/step_spin_box.h"
+
+namespace ledsign {
+
+namespace {
+
+constexpr int kCardModels[] = {kCardKvS1, kCardKvS2, kCardKvS3, kCardKvM1, kCardKvM2};
+
+QGroupBox* Group(const QString& title, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    group->setAccessibleName(AccessibleNameFromLabel(title));
+    return group;
+}
+
+template <typename Field>
+Field* AddRow(QFormLayout* form, const QString& labelText, const char* objectName) {
+    auto* label = new QLabel(labelText);
+    auto* field = new Field;
+    field->setObjectName(QLatin1String(objectName));
+    LabelField(label, field);
+    form->addRow(label, field);
+    return field;
+}
+
+QCheckBox* AddCheckBox(QFormLayout* form, const QString& text, const char* objectName) {
+    auto* box = new QCheckBox(text);
+    box->setObjectName(QLatin1String(objectName));
+    box->setAccessibleName(text);
+    form->addRow(box);
+    return box;
+}
+
+QPushButton* Button(const QString& text, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(text);
+    // Enter does nothing in this dialog, not even on a focused button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The selected entry's value, or -1 when none is selected.
+int SelectedValue(const QComboBox* list) {
+    return list->currentIndex() < 0 ? -1 : list->currentData().toInt();
+}
+
+void SelectValue(QComboBox* list, int value) {
+    list->setCurrentIndex(list->findData(value));
+}
+
+}  // namespace
+
+CDiaSetScrennSys::CDiaSetScrennSys(ScreenParams& screen, const Settings& settings,
+                                   ScreenSettingsActions actions, QWidget* parent,
+                                   DeviceRoots deviceRoots)
+    : QDialog(parent),
+      screen_(screen),
+      settings_(settings),
+      actions_(std::move(actions)),
+      deviceRoots_(std::move(deviceRoots)) {
+    setWindowTitle(QStringLiteral("设置屏参"));
+    BuildControls();
+    Initialise();
+}
+
+CDiaSetScrennSys::~CDiaSetScrennSys() = default;
+
+void CDiaSetScrennSys::BuildControls() {
+    auto* linkGroup = Group(QStringLiteral("通讯设置："), this);
+    auto* linkForm = new QFormLayout(linkGroup);
+    port_ = AddRow<QComboBox>(linkForm, QStringLiteral("串口："), "port");
+    baud_ = AddRow<QComboBox>(linkForm, QStringLiteral("波特率："), "baudRate");
+
+    auto* cardGroup = Group(QStringLiteral("控制卡类型："), this);
+    auto* cardForm = new QFormLayout(cardGroup);
+    cardModel_ = AddRow<QComboBox>(cardForm, QStringLiteral("控制卡选择："), "cardModel");
+    range_ = new QLabel(cardGroup);
+    range_->setObjectName(QStringLiteral("range"));
+    cardForm->addRow(range_);
+
+    auto* screenGroup = Group(QStringLiteral("屏幕参数设置："), this);
+    auto* screenForm = new QFormLayout(screenGroup);
+    width_ = AddRow<StepSpinBox>(screenForm, QStringLiteral("横向点数："), "width");
+    height_ = AddRow<StepSpinBox>(screenForm, QStringLiteral("纵向点数："), "height");
+    scan_ = AddRow<QComboBox>(screenForm, QStringLiteral("扫描方式："), "scanMode");
+    colour_ = AddRow<QComboBox>(screenForm, QStringLiteral("屏类型："), "colour");
+    oe_ = AddCheckBox(screenForm, QStringLiteral("OE极性"), "oe");
+    dataReversed_ = AddCheckBox(screenForm, QStringLiteral("数据反相"), "dataReversed");
+
+    ok_ = Button(QStringLiteral("确认"), "ok", this);
+    cancel_ = Button(QStringLiteral("取消"), "cancel", this);
+
+    // activated fires only for the operator's choice, not for the presets of Initialise().
+    connect(cardModel_, &QComboBox::activated, this, &CDiaSetScrennSys::ApplyCardRanges);
+    connect(scan_, &QComboBox::activated, this, &CDiaSetScrennSys::ChooseScanMode);
+    connect(width_, &StepSpinBox::positionChanged, this, &CDiaSetScrennSys::WidthMoved);
+    connect(height_, &StepSpinBox::positionChanged, this, &CDiaSetScrennSys::HeightMoved);
+    connect(ok_, &QPushButton::clicked, this, &CDiaSetScrennSys::Confirm);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(ok_);
+    buttonRow->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(linkGroup);
+    layout->addWidget(cardGroup);
+    layout->addWidget(screenGroup);
+    layout->addLayout(buttonRow);
+}
+
+void CDiaSetScrennSys::Initialise() {
+    width_->setShownNumber(screen_.Width);
+    height_->setShownNumber(screen_.Height);
+
+    baud_->clear();
+    for (const int rate : kBaudRates)
+        baud_->addItem(QString::number(rate), rate);
+    SelectValue(baud_, screen_.baudRate);
+
+    scan_->clear();
+    for (const ScanModeEntry& entry : kScanModeList)
+        scan_->addItem(QString::fromUtf8(entry.text), entry.code);
+    scan_->setCurrentIndex(ScanModePosition(screen_.ScanMode));
+
+    colour_->clear();
+    colour_->addItem(QStringLiteral("单色"), 0);
+    colour_->addItem(QStringLiteral("双基色"), 0);
+    colour_->setCurrentIndex(0);
+
+    cardModel_->clear();
+    for (const int model : kCardModels)
+        cardModel_->addItem(CardTypeName(model), model);
+    cardModel_->setCurrentIndex(
+        screen_.cardType >= 0 && screen_.cardType < cardModel_->count() ? screen_.cardType : -1);
+
+    oe_->setChecked(screen_.OE != 0);
+    dataReversed_->setChecked(screen_.DataReversed != 0);
+
+    FillPortList();
+    ApplyCardRanges();
+}
+
+void CDiaSetScrennSys::FillPortList() {
+    PortMap ports;
+    for (const auto& [number, device] : settings_.PortOverrides())
+        ports.SetOverride(number, device.toStdString());
+    port_->clear();
+    for (const SerialPortEntry& entry : ListSerialPorts(ports, deviceRoots_))
+        port_->addItem(QString::fromStdString(entry.text), entry.port);
+    SelectValue(port_, screen_.port);
+}
+
+int CDiaSetScrennSys::SelectedCardModel() const {
+    return SelectedValue(cardModel_);
+}
+
+void CDiaSetScrennSys::ApplyCardRanges() {
+    const CardRanges r =
+        CardRangesFor(SelectedCardModel(), screen_.ScanMode, screen_.Width, screen_.Height);
+    width_->setRange(r.widthSpin.min, r.widthSpin.max);
+    height_->setRange(r.heightSpin.min, r.heightSpin.max);
+    range_->setText(r.rangeText);
+    width_->setPosition(r.shownWidth / kWidthStep);
+    height_->setPosition(r.shownHeight / kHeightStep);
+    width_->setShownNumber(r.shownWidth);
+    height_->setShownNumber(r.shownHeight);
+}
+
+void CDiaSetScrennSys::ChooseScanMode(int index) {
+    if (index < 0)
+        return;
+    screen_.ScanMode = scan_->itemData(index).toInt();
+    ApplyCardRanges();
+}
+
+void CDiaSetScrennSys::WidthMoved(int position) {
+    width_->setShownNumber(position * kWidthStep);
+}
+
+void CDiaSetScrennSys::HeightMoved(int position) {
+    height_->setShownNumber(position * kHeightStep);
+    if (!HeightLimitsWidth(SelectedCardModel(), screen_.ScanMode))
+        return;
+    const WidthLimit limit = WidthLimitForHeight(position, width_->shownNumber());
+    width_->setRange(limit.widthSpin.min, limit.widthSpin.max);
+    width_->setPosition(limit.widthPosition);
+    width_->setShownNumber(limit.width);
+}
+
+void CDiaSetScrennSys::Confirm() {
+    screen_.port = SelectedValue(port_);
+    const int model = SelectedCardModel();
+    const bool modelChanged = model != screen_.cardType;
+    screen_.cardType = model;
+    screen_.baudRate = SelectedValue(baud_);
+    screen_.ScanMode = SelectedValue(scan_);
+    screen_.OE = oe_->isChecked() ? 1 : 0;
+    screen_.DataReversed = dataReversed_->isChecked() ? 1 : 0;
+
+    const int width = width_->shownNumber();
+    const int height = height_->shownNumber();
+    ScreenParams written = screen_;
+    written.Width = width;
+    written.Height = height;
+    settings_.WriteScreenSettings(written);  // a file that cannot be written is not reported
+
+    if (width != screen_.Width || height != screen_.Height || modelChanged) {
+        if (actions_.applyScreenSize)
+            actions_.applyScreenSize(width, height);
+    }
+    if (actions_.afterOk)
+        actions_.afterOk();
+    accept();
+}
+
+void CDiaSetScrennSys::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterOrEscape(*event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace ledsign

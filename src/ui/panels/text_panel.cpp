@@ -1,0 +1,501 @@
+#include "ui/panels/text_panel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTreeWidgetItem>
+#include <utility>
+#include <vector>
+
+#include "model/bounded_file.h"
+#include "model/project_model.h"
+#include "model/text_area.h"
+#include "render/enter_mode.h"
+#include "render/font_faces.h"
+#include "render/glyph_coverage.h"
+#include "ui/common/char_formats.h"
+#include "ui/common/editor_host.h"
+#include "ui/common/text_panel_lists.h"
+#include "ui/common/tree_node.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/richtext/format_toolbar.h"
+#include "ui/richtext/rich_edit.h"
+
+namespace ledsign {
+
+namespace {
+
+// The rich text's place, and its smaller one while the glyph warning shows beneath it.
+const QRect kRichEditRect(20, 175, 560, 138);
+const QRect kRichEditAboveWarningRect(20, 175, 560, 118);
+const QRect kGlyphWarningRect(20, 295, 560, 18);
+
+// What fly-in text that came in by another road is given.
+QTextCharFormat FlyInInDefaultColour() {
+    QTextCharFormat flyIn = FlyInFormat();
+    flyIn.setForeground(DefaultCharFormat().foreground());
+    return flyIn;
+}
+
+// The largest ".rtf" 载入文本 reads. The control holds 5000 characters; an RTF of that much
+// text in any format is well under 1 MiB, and even a picture as large as the widest screen
+// (1024 × 128 dots in 24-bit colour, hex-coded) is 0.8 MiB. Bigger files are not texts for a
+// sign, and reading them whole costs tens of times their size in memory.
+constexpr qint64 kMaxRtfFileBytes = 4 * 1024 * 1024;
+
+const QString kTextCutText =
+    QStringLiteral(
+        "文本超过 %1 个字符，这里只显示前 %1 个。不修改时项目按原样保存和发送；"
+        "修改后只保留显示的部分。")
+        .arg(CLEDRichEditCtrl::kMaxChars);
+
+// Places w at a rectangle given in panel coordinates, whatever group it sits in.
+void Place(QWidget* w, int x, int y, int width, int height) {
+    QPoint origin;
+    for (QWidget* p = w->parentWidget(); p && !p->isWindow() && p->parentWidget();
+         p = p->parentWidget()) {
+        if (qobject_cast<CDiaSingleText*>(p))
+            break;
+        origin += p->pos();
+    }
+    w->setGeometry(QRect(x, y, width, height).translated(-origin));
+}
+
+// A label naming control: its buddy, and the control's accessible name without the colon.
+QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(control);
+    QString name = text;
+    while (name.endsWith(QChar(u'：')) || name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control->setAccessibleName(name);
+    return label;
+}
+
+QLineEdit* AddGeometryEdit(QWidget* parent, const char* objectName) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(objectName));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QComboBox* AddList(QWidget* parent, const char* objectName) {
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(objectName));
+    list->setEditable(false);
+    return list;
+}
+
+}  // namespace
+
+CDiaSingleText::CDiaSingleText(EditorHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    // Stored faces such as 宋体 draw in the editor with the face that stands for them here.
+    InstallFontSubstitutions();
+    setAccessibleName(QStringLiteral("文本区域"));
+    resize(600, 400);
+    setMinimumSize(600, 400);
+    BuildControls();
+    FillLists();
+    ConnectHandlers();
+}
+
+CDiaSingleText::~CDiaSingleText() = default;
+
+void CDiaSingleText::BuildControls() {
+    auto* areaGroup = new QGroupBox(QStringLiteral("区域属性"), this);
+    Place(areaGroup, 10, 5, 580, 100);
+    nameEdit_ = new QLineEdit(QStringLiteral("文本"), areaGroup);
+    nameEdit_->setObjectName(QStringLiteral("nameEdit"));
+    Place(AddLabel(areaGroup, QStringLiteral("名称："), nameEdit_), 25, 30, 60, 22);
+    Place(nameEdit_, 85, 30, 180, 22);
+
+    xEdit_ = AddGeometryEdit(areaGroup, "xEdit");
+    yEdit_ = AddGeometryEdit(areaGroup, "yEdit");
+    widthEdit_ = AddGeometryEdit(areaGroup, "widthEdit");
+    heightEdit_ = AddGeometryEdit(areaGroup, "heightEdit");
+    widthEdit_->setText(QStringLiteral("200"));
+    Place(AddLabel(areaGroup, QStringLiteral("左上角横向坐标："), xEdit_), 25, 65, 120, 22);
+    Place(xEdit_, 145, 65, 60, 22);
+    Place(AddLabel(areaGroup, QStringLiteral("左上角纵向坐标："), yEdit_), 220, 65, 120, 22);
+    Place(yEdit_, 340, 65, 60, 22);
+    Place(AddLabel(areaGroup, QStringLiteral("宽度："), widthEdit_), 415, 30, 50, 22);
+    Place(widthEdit_, 465, 30, 60, 22);
+    Place(AddLabel(areaGroup, QStringLiteral("高度："), heightEdit_), 415, 65, 50, 22);
+    Place(heightEdit_, 465, 65, 60, 22);
+    for (QLineEdit* edit : {xEdit_, yEdit_, widthEdit_, heightEdit_})
+        edit->installEventFilter(this);
+
+    auto* textGroup = new QGroupBox(QStringLiteral("字幕编辑"), this);
+    Place(textGroup, 10, 110, 580, 210);
+    faceList_ = AddList(textGroup, "faceList");
+    sizeList_ = AddList(textGroup, "sizeList");
+    Place(AddLabel(textGroup, QStringLiteral("字体"), faceList_), 25, 144, 35, 22);
+    Place(faceList_, 60, 144, 150, 22);
+    Place(AddLabel(textGroup, QStringLiteral("大小"), sizeList_), 220, 144, 35, 22);
+    Place(sizeList_, 255, 144, 60, 22);
+    toolBar_ = new FormatToolBar(textGroup);
+    toolBar_->setObjectName(QStringLiteral("formatToolBar"));
+    Place(toolBar_, 320, 140, 150, 30);
+    loadButton_ = new QPushButton(QStringLiteral("载入文本"), textGroup);
+    loadButton_->setObjectName(QStringLiteral("loadButton"));
+    loadButton_->setAccessibleName(loadButton_->text());
+    loadButton_->setAutoDefault(false);
+    Place(loadButton_, 480, 143, 95, 24);
+    richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
+    richEdit_->setObjectName(QStringLiteral("richEdit"));
+    Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
+          kRichEditRect.height());
+    glyphWarning_ = new QLabel(textGroup);
+    glyphWarning_->setObjectName(QStringLiteral("glyphWarning"));
+    glyphWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    glyphWarning_->setTextFormat(Qt::PlainText);
+    glyphWarning_->setAccessibleName(QStringLiteral("无法显示的字符"));
+    glyphWarning_->setBuddy(richEdit_);  // it speaks of the text above
+    Place(glyphWarning_, kGlyphWarningRect.x(), kGlyphWarningRect.y(), kGlyphWarningRect.width(),
+          kGlyphWarningRect.height());
+    glyphWarning_->hide();
+
+    auto* effectGroup = new QGroupBox(QStringLiteral("特技"), this);
+    Place(effectGroup, 10, 325, 580, 70);
+    effectList_ = AddList(effectGroup, "effectList");
+    speedList_ = AddList(effectGroup, "speedList");
+    stillList_ = AddList(effectGroup, "stillList");
+    Place(AddLabel(effectGroup, QStringLiteral("显示特效:"), effectList_), 20, 350, 65, 22);
+    Place(effectList_, 85, 350, 170, 22);
+    Place(AddLabel(effectGroup, QStringLiteral("运行速度:"), speedList_), 265, 350, 65, 22);
+    Place(speedList_, 330, 350, 80, 22);
+    Place(AddLabel(effectGroup, QStringLiteral("静止时间:"), stillList_), 420, 350, 65, 22);
+    Place(stillList_, 485, 350, 45, 22);
+    auto* unit = new QLabel(QStringLiteral("单位：秒"), effectGroup);
+    stillList_->setAccessibleDescription(unit->text());
+    Place(unit, 533, 350, 55, 22);
+
+    // Exit effects are kept per area but nothing plays them yet: present, hidden.
+    exitList_ = AddList(effectGroup, "exitList");
+    exitSpeedList_ = AddList(effectGroup, "exitSpeedList");
+    followCheck_ = new QCheckBox(QStringLiteral("后幕跟随进入"), effectGroup);
+    followCheck_->setObjectName(QStringLiteral("followCheck"));
+    followCheck_->setAccessibleName(followCheck_->text());
+    QLabel* exitLabel = AddLabel(effectGroup, QStringLiteral("退出方式:"), exitList_);
+    QLabel* exitSpeedLabel = AddLabel(effectGroup, QStringLiteral("退出速度:"), exitSpeedList_);
+    Place(exitLabel, 20, 372, 65, 20);
+    Place(exitList_, 85, 372, 170, 20);
+    Place(exitSpeedLabel, 265, 372, 65, 20);
+    Place(exitSpeedList_, 330, 372, 80, 20);
+    Place(followCheck_, 420, 372, 120, 20);
+    for (QWidget* w : std::initializer_list<QWidget*>{exitLabel, exitList_, exitSpeedLabel,
+                                                      exitSpeedList_, followCheck_})
+        w->hide();
+}
+
+void CDiaSingleText::FillLists() {
+    faceList_->addItems(FaceItems());
+    sizeList_->addItems(SizeItems());
+    for (const EnterModeItem& item : EnterModeList())
+        effectList_->addItem(QString::fromUtf8(item.text), item.value);
+    for (const ListItem& item : SpeedItems()) {
+        speedList_->addItem(item.text, item.value);
+        exitSpeedList_->addItem(item.text, item.value);
+    }
+    for (const ListItem& item : StillTimeItems())
+        stillList_->addItem(item.text, item.value);
+    exitList_->addItems(ExitModeNames());
+
+    SelectSize(kDefaultPointSize);
+    SelectFace(kDefaultFace);
+    followCheck_->setChecked(false);
+    SetExitControlsEnabled(false);
+}
+
+void CDiaSingleText::ConnectHandlers() {
+    connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!item_ || !area_)
+            return;
+        area_->NodeName = text;
+        host_.SetNodeText(item_, text);
+    });
+
+    // Formatting goes to the selection, or to what is typed next when nothing is selected.
+    connect(faceList_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0)
+            return;
+        QTextCharFormat modifier;
+        modifier.setFontFamilies(QStringList{faceList_->itemText(index)});
+        richEdit_->mergeCurrentCharFormat(modifier);
+    });
+    connect(sizeList_, &QComboBox::activated, this, [this](int points) {
+        // A 0-point entry exists in the list but makes no font: nothing to apply.
+        if (points <= 0)
+            return;
+        QTextCharFormat modifier;
+        modifier.setFontPointSize(points);
+        richEdit_->mergeCurrentCharFormat(modifier);
+    });
+    connect(toolBar_, &FormatToolBar::formatChosen, richEdit_,
+            &CLEDRichEditCtrl::mergeCurrentCharFormat);
+    // The cursor's own format is the one before its position, which for a selection made
+    // right to left is not the selection's: both signals show the selection's instead.
+    connect(richEdit_, &QTextEdit::currentCharFormatChanged, this,
+            &CDiaSingleText::ShowCursorFormat);
+    connect(richEdit_, &QTextEdit::selectionChanged, this, &CDiaSingleText::ShowCursorFormat);
+    connect(richEdit_, &QTextEdit::textChanged, this, &CDiaSingleText::OnContentChanged);
+    connect(loadButton_, &QPushButton::clicked, this, &CDiaSingleText::LoadTextFile);
+
+    connect(effectList_, &QComboBox::activated, this, &CDiaSingleText::OnEffectChosen);
+    connect(speedList_, &QComboBox::activated, this, [this](int index) {
+        if (area_ && index >= 0)
+            area_->EnterSpeed = speedList_->itemData(index).toInt();
+    });
+    connect(stillList_, &QComboBox::activated, this, [this](int index) {
+        if (area_ && index >= 0)
+            area_->StillTime = index;
+    });
+    connect(exitList_, &QComboBox::activated, this, [this](int index) {
+        if (area_ && index >= 0)
+            area_->exitMode = index;
+    });
+    connect(exitSpeedList_, &QComboBox::activated, this, [this](int index) {
+        if (area_ && index >= 0)
+            area_->exitSpeed = exitSpeedList_->itemData(index).toInt();
+    });
+    connect(followCheck_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (area_)
+            area_->followEnter = checked;
+        SetExitControlsEnabled(checked);
+    });
+}
+
+void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
+    auto* area = dynamic_cast<CText*>(NodeArea(item));
+    if (!area)
+        return;
+    QScopedValueRollback<bool> loading(loading_, true);
+    item_ = item;
+    area_ = area;
+
+    nameEdit_->setText(ShownName(area->NodeName));
+    effectList_->setCurrentIndex(effectList_->findData(area->EnterMode));
+    speedList_->setCurrentIndex(area->EnterSpeed - 1);
+    exitList_->setCurrentIndex(area->exitMode);
+    exitSpeedList_->setCurrentIndex(area->exitSpeed - 1);
+    stillList_->setCurrentIndex(area->StillTime);
+    followCheck_->setChecked(area->followEnter);
+    SetExitControlsEnabled(area->followEnter);
+
+    // A text longer than the control holds is shown cut and kept whole in the area until the
+    // operator edits it.
+    const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
+    ShowGlyphWarning(*area);
+
+    xEdit_->setText(QString::number(area->left - 3));
+    yEdit_->setText(QString::number(area->top - 3));
+    widthEdit_->setText(QString::number(area->Width()));
+    heightEdit_->setText(QString::number(area->Height()));
+
+    ShowFormat(richEdit_->currentCharFormat());
+    if (!whole)
+        host_.prompter().Inform(this, kTextCutText);
+    if (area->EnterMode != kEnterFlyIn) {
+        SetFormattingEnabled(true);
+        return;
+    }
+    // Fly-in text is always 宋体 24 in the default colour. Text stored otherwise (a project
+    // file, or the font dialog earlier) is stored as shown, so the view and the sign agree
+    // with the panel.
+    const QByteArray before = richEdit_->SaveRtf();
+    ApplyFlyIn(kFlyInColourFromDefault);
+    const QByteArray after = richEdit_->SaveRtf();
+    if (after != before && whole)
+        StoreRtf(*area, after);
+}
+
+void CDiaSingleText::OnContentChanged() {
+    if (loading_)
+        return;
+    if (KeepFlyInFormat())
+        return;  // the fly-in format's own change has stored the text
+    ProgramNode* program = host_.project().currentProgram;
+    if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
+        StoreRtf(*target, richEdit_->SaveRtf());
+}
+
+void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
+    target.SetRichTextBytes(rtf.toStdString());
+    if (&target == area_)
+        ShowGlyphWarning(target);
+    host_.RepaintScreenView();
+}
+
+void CDiaSingleText::ShowGlyphWarning(const CText& area) {
+    const QString missing = UndrawableCharacters(area);
+    QStringList characters;
+    for (const char32_t ch : missing.toStdU32String())
+        characters << QString::fromUcs4(&ch, 1);
+    glyphWarning_->setText(
+        QStringLiteral("以下字符没有可用的字体，屏上无法显示：%1").arg(characters.join(u' ')));
+    glyphWarning_->setVisible(!missing.isEmpty());
+    const QRect editRect = missing.isEmpty() ? kRichEditRect : kRichEditAboveWarningRect;
+    Place(richEdit_, editRect.x(), editRect.y(), editRect.width(), editRect.height());
+}
+
+void CDiaSingleText::OnEffectChosen(int index) {
+    if (!area_ || index < 0)
+        return;
+    const int value = effectList_->itemData(index).toInt();
+    if (value == kEnterFlyIn)
+        ApplyFlyIn(kFlyInKeepsColour);
+    else
+        SetFormattingEnabled(true);
+    area_->EnterMode = value;
+}
+
+bool CDiaSingleText::FlyInChosen() const {
+    return area_ && area_->EnterMode == kEnterFlyIn;
+}
+
+bool CDiaSingleText::KeepFlyInFormat() {
+    if (!FlyInChosen())
+        return false;
+    // Fragments found first and changed after, so that changing one moves none of the others.
+    std::vector<std::pair<int, int>> astray;
+    for (QTextBlock block = richEdit_->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!WearsFlyInFormat(fragment.charFormat()))
+                astray.emplace_back(fragment.position(), fragment.position() + fragment.length());
+        }
+    }
+    if (astray.empty())
+        return false;
+    QTextCursor cursor(richEdit_->document());
+    // Undone together with the change that brought the text in.
+    cursor.joinPreviousEditBlock();
+    for (const auto& [start, end] : astray) {
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(FlyInInDefaultColour());
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+void CDiaSingleText::ApplyFlyIn(FlyInColour colour) {
+    QTextCharFormat flyIn = FlyInFormat();
+    if (colour == kFlyInColourFromDefault)
+        flyIn.setForeground(DefaultCharFormat().foreground());
+    QTextCursor all(richEdit_->document());
+    all.select(QTextCursor::Document);
+    if (all.hasSelection())
+        all.mergeCharFormat(flyIn);
+    if (!richEdit_->textCursor().hasSelection())
+        richEdit_->mergeCurrentCharFormat(flyIn);
+    SelectFace(kDefaultFace);
+    SelectSize(kFlyInPointSize);
+    SetFormattingEnabled(false);
+}
+
+void CDiaSingleText::SetFormattingEnabled(bool enabled) {
+    faceList_->setEnabled(enabled);
+    sizeList_->setEnabled(enabled);
+    toolBar_->setEnabled(enabled);
+}
+
+void CDiaSingleText::SetExitControlsEnabled(bool enabled) {
+    exitList_->setEnabled(enabled);
+    exitSpeedList_->setEnabled(enabled);
+}
+
+void CDiaSingleText::ShowCursorFormat() {
+    // The font dialog with nothing selected sets what is typed next; fly-in text keeps its own.
+    if (FlyInChosen() && !loading_ && !richEdit_->textCursor().hasSelection() &&
+        !WearsFlyInFormat(richEdit_->currentCharFormat())) {
+        richEdit_->mergeCurrentCharFormat(FlyInInDefaultColour());
+    }
+    ShowFormat(ShownCharFormat(richEdit_->textCursor()));
+}
+
+void CDiaSingleText::ShowFormat(const QTextCharFormat& format) {
+    toolBar_->ShowFormat(format);
+    const QTextCharFormat& fallback = richEdit_->defaultCharFormat();
+    SelectFace(FormatFace(format, FormatFace(fallback, kDefaultFace)));
+    SelectSize(FormatPointSize(format, FormatPointSize(fallback, kDefaultPointSize)));
+}
+
+void CDiaSingleText::SelectFace(const QString& face) {
+    int index = faceList_->findText(face, Qt::MatchFixedString);
+    if (index < 0) {
+        // A face the text names but this machine lacks stays visible and selectable.
+        faceList_->addItem(face);
+        index = faceList_->count() - 1;
+    }
+    faceList_->setCurrentIndex(index);
+}
+
+void CDiaSingleText::SelectSize(int points) {
+    sizeList_->setCurrentIndex(points >= 0 && points < kSizeItemCount ? points : -1);
+}
+
+void CDiaSingleText::LoadTextFile() {
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("rtf files(*.rtf)");
+    spec.defaultSuffix = QStringLiteral("rtf");
+    const QString path = host_.prompter().OpenFileName(this, spec);
+    if (path.isEmpty())
+        return;
+    const FileRead file = ReadRegularFile(path, kMaxRtfFileBytes);
+    if (!file) {
+        host_.prompter().Inform(this, QStringLiteral("无法读取文件 %1：%2")
+                                          .arg(QDir::toNativeSeparators(path),
+                                               FileReadFailureText(file, kMaxRtfFileBytes)));
+        return;
+    }
+    bool cut = false;
+    {
+        // Stored once, below, as the control holds it after the cut.
+        QScopedValueRollback<bool> loading(loading_, true);
+        cut = !richEdit_->LoadRtf(file.bytes, true);
+        cut = richEdit_->CutToLimit() || cut;
+    }
+    OnContentChanged();
+    setWindowTitle(QStringLiteral("MyRtf - %1").arg(QDir::toNativeSeparators(path)));
+    if (cut) {
+        host_.prompter().Inform(this, QStringLiteral("文本超过%1个字符，超出的部分没有载入。")
+                                          .arg(CLEDRichEditCtrl::kMaxChars));
+    }
+}
+
+void CDiaSingleText::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    richEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+void CDiaSingleText::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            // The panel has no OK or Cancel: these keys must not close the window around it.
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+bool CDiaSingleText::eventFilter(QObject* watched, QEvent* event) {
+    // The geometry edits only show; the caret belongs in the text.
+    if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(watched))
+        richEdit_->setFocus(Qt::OtherFocusReason);
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ledsign

@@ -1,0 +1,165 @@
+#include "ui/preview/screen_view.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/common/editor_panel.h"
+#include "ui/preview/screen_view_geometry.h"
+
+namespace ledsign {
+
+namespace {
+
+const QString kStopPreviewText = QStringLiteral("停止预览");
+const QString kViewName = QStringLiteral("预览");
+constexpr QSize kStopShowSize(121, 54);
+// Tool windows stay above their owner and get no task bar entry.
+constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::FramelessWindowHint;
+
+}  // namespace
+
+CDiaStopShow::CDiaStopShow(QWidget* owner)
+    : QWidget(owner, kToolWindow), button_(new QPushButton(kStopPreviewText, this)) {
+    setAccessibleName(kStopPreviewText);
+    setWindowTitle(kStopPreviewText);
+    button_->setAccessibleName(kStopPreviewText);
+    button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button_);
+    setFixedSize(kStopShowSize);
+    connect(button_, &QPushButton::clicked, this, &CDiaStopShow::stopRequested);
+}
+
+void CDiaStopShow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+CDiaShow::CDiaShow(ProjectModel& project, QWidget* owner)
+    : QWidget(owner, kToolWindow), project_(project), player_(project) {
+    setAccessibleName(kViewName);
+    setWindowTitle(kViewName);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    phaseTimer_.setSingleShot(true);
+    connect(&phaseTimer_, &QTimer::timeout, this, &CDiaShow::ShowNextPhase);
+    FitToScreenSize();
+}
+
+CDiaShow::~CDiaShow() = default;
+
+void CDiaShow::SetCompanion(QWidget* companion) {
+    companion_ = companion;
+    GlueCompanion();
+}
+
+void CDiaShow::FitToScreenSize() {
+    setFixedSize(player_.viewSize());
+}
+
+void CDiaShow::StartPreview() {
+    phaseTimer_.stop();
+    pendingPhases_.clear();
+    player_.StartPreview();
+}
+
+void CDiaShow::StopPreview() {
+    phaseTimer_.stop();
+    pendingPhases_.clear();
+    player_.StopPreview();
+    Refresh();
+}
+
+void CDiaShow::Tick() {
+    ++paintCount_;
+    Show(player_.Paint());
+}
+
+void CDiaShow::Refresh() {
+    if (player_.previewMode()) {
+        update();
+        return;
+    }
+    ++paintCount_;
+    Show(player_.Paint());
+}
+
+void CDiaShow::Show(PreviewPaint paint) {
+    phaseTimer_.stop();
+    pendingPhases_.clear();
+    if (paint.phases.empty())
+        return;
+    shown_ = std::move(paint.phases.front().image);
+    const int firstMs = paint.phases.front().durationMs;
+    pendingPhases_.assign(std::make_move_iterator(paint.phases.begin() + 1),
+                          std::make_move_iterator(paint.phases.end()));
+    if (!pendingPhases_.empty())
+        phaseTimer_.start(firstMs);
+    update();
+}
+
+void CDiaShow::ShowNextPhase() {
+    if (pendingPhases_.empty())
+        return;
+    shown_ = std::move(pendingPhases_.front().image);
+    const int ms = pendingPhases_.front().durationMs;
+    pendingPhases_.erase(pendingPhases_.begin());
+    if (!pendingPhases_.empty())
+        phaseTimer_.start(ms);
+    update();
+}
+
+void CDiaShow::GlueCompanion() {
+    if (companion_ == nullptr)
+        return;
+    companion_->move(CompanionTopLeft(frameGeometry(), companion_->frameGeometry().size()));
+}
+
+void CDiaShow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!shown_.isNull())
+        painter.drawImage(0, 0, shown_);
+}
+
+void CDiaShow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    GlueCompanion();
+}
+
+void CDiaShow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The whole body acts as a caption bar.
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void CDiaShow::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    move(event->globalPosition().toPoint() - dragOffset_);
+    GlueCompanion();
+    event->accept();
+}
+
+void CDiaShow::keyPressEvent(QKeyEvent* event) {
+    if (IsEnterOrEscape(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDiaShow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
+}  // namespace ledsign

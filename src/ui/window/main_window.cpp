@@ -1,0 +1,625 @@
+#include "ui/window/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "link/serial_port_opener.h"
+#include "model/project_file.h"
+#include "render/project_values.h"
+#include "ui/common/card_task.h"
+#include "ui/common/command_ids.h"
+#include "ui/common/icons.h"
+#include "ui/common/tree_node.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/power_schedule_dialog.h"
+#include "ui/dialogs/prompter.h"
+#include "ui/dialogs/screen_settings_flow.h"
+#include "ui/dialogs/send_dialog.h"
+#include "ui/panels/clock_panel.h"
+#include "ui/panels/program_panel.h"
+#include "ui/panels/screen_panel.h"
+#include "ui/panels/text_panel.h"
+#include "ui/preview/screen_view.h"
+#include "ui/preview/screen_view_geometry.h"
+#include "ui/tree/project_tree.h"
+#include "ui/window/main_menu.h"
+
+namespace ledsign {
+
+namespace {
+
+// Client area layout in pixels.
+constexpr QSize kClientSize(774, 486);
+constexpr int kToolBarHeight = 62;
+constexpr QRect kPanelRect(162, 70, 600, 400);
+constexpr int kTreeLeft = 12;
+constexpr int kTreeTop = 75;
+constexpr int kTreeWidth = 140;
+constexpr int kTreeBottomGap = 20;
+// Where the screen view stands while editing after start-up, Open and a size change.
+constexpr QPoint kScreenViewHome(20, 20);
+// The main window's distance from the screen's right and bottom edges.
+constexpr int kRightGap = 20;
+constexpr int kBottomGap = 40;
+
+const QString kProjectFilter = QStringLiteral("project files(*.pro)");
+
+// The system's reason goes on a second line, as the port failures show theirs.
+QString WithReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+}  // namespace
+
+CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      prompter_(prompter),
+      settings_(projectFolder) {
+    setWindowTitle(kMainWindowTitle);
+    setWindowIcon(AppIcon());
+    setAccessibleName(kMainWindowTitle);
+    previewTimer_.setTimerType(Qt::PreciseTimer);
+    previewTimer_.setInterval(kPreviewTickMs);
+    connect(&previewTimer_, &QTimer::timeout, this, [this] { view_->Tick(); });
+
+    BuildMenus();
+    BuildClientArea();
+
+    view_ = new CDiaShow(project_, this);
+    stop_ = new CDiaStopShow(this);
+    view_->SetCompanion(stop_);
+    connect(stop_, &CDiaStopShow::stopRequested, this, &CTavrelDlg::StopPreview);
+
+    cardTask_ = new CardTask(this);
+    connect(cardTask_, &CardTask::busyChanged, this,
+            [this](bool busy) { SetCardCommandsEnabled(!busy); });
+    connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
+        prompter_.Inform(this, QString::fromStdString(result.message));
+    });
+}
+
+CTavrelDlg::~CTavrelDlg() {
+    previewTimer_.stop();
+    // A running exchange uses the port opener: wait for it before the opener goes.
+    delete cardTask_;
+    // The tree's items point into the project; let them go before the project does.
+    tree_->blockSignals(true);
+    tree_->clear();
+}
+
+void CTavrelDlg::BuildMenus() {
+    for (const MenuPopup& popup : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(popup.title);
+        for (const MenuItem& item : popup.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(CommandIcon(item.command), item.text);
+            const int id = item.command;
+            connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+            actions_.insert(id, action);
+        }
+    }
+}
+
+void CTavrelDlg::BuildClientArea() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientSize);
+    setCentralWidget(client);
+
+    auto* toolBar = new QToolBar(client);
+    toolBar->setAccessibleName(QStringLiteral("工具栏"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar->setGeometry(0, 0, kClientSize.width(), kToolBarHeight);
+    for (const ToolButton& button : MainToolBar()) {
+        if (button.command == 0) {
+            toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = toolBar->addAction(CommandIcon(button.command), button.text);
+        action->setToolTip(button.text);
+        const int id = button.command;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        if (QWidget* w = toolBar->widgetForAction(action))
+            w->setAccessibleName(button.text);
+        toolActions_.insert(id, action);
+    }
+
+    auto* line = new QFrame(client);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(10, kToolBarHeight + 1, 722, 2);
+
+    tree_ = new CTreeCtrlBT(client);
+    tree_->setGeometry(kTreeLeft, kTreeTop, kTreeWidth,
+                       kClientSize.height() - kTreeBottomGap - kTreeTop);
+    connect(tree_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { OnSelectionChanged(current); });
+    connect(tree_, &CTreeCtrlBT::commandTriggered, this, &CTavrelDlg::RunCommand);
+
+    textPanel_ = new CDiaSingleText(*this, client);
+    screenPanel_ = new CDiaScreen(*this, client);
+    programPanel_ = new CDiaProgram(*this, client);
+    clockPanel_ = new CDiaTime(*this, client);
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{textPanel_, screenPanel_, programPanel_, clockPanel_}) {
+        panel->setGeometry(kPanelRect);
+        panel->hide();
+    }
+    setFixedSize(sizeHint());
+}
+
+void CTavrelDlg::Initialise() {
+    untitled_ = false;
+    PlaceOnScreen();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    settings_.ReadScreenSettings(project_.screen);
+    const QString last = settings_.ReadLastProject();
+    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_)) {
+        project_.MakeDefault();
+        untitled_ = true;
+    }
+    PlaceScreenViewForEditing();
+    view_->show();
+    stop_->hide();
+    RebuildTree();
+}
+
+void CTavrelDlg::PlaceOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desk = screen->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        move(desk.right() + 1 - kRightGap - frame.width(),
+             desk.bottom() + 1 - kBottomGap - frame.height());
+    }
+}
+
+void CTavrelDlg::PlaceScreenViewForEditing() {
+    view_->FitToScreenSize();
+    view_->move(kScreenViewHome);
+    view_->Refresh();
+}
+
+void CTavrelDlg::RepaintScreenView() {
+    view_->Refresh();
+}
+
+void CTavrelDlg::SetNodeText(QTreeWidgetItem* item, const QString& text) {
+    if (item != nullptr)
+        item->setText(0, ShownName(text));
+}
+
+void CTavrelDlg::RunScreenSettings() {
+    ScreenSettingsActions actions;
+    actions.applyScreenSize = [this](int width, int height) { ApplyScreenSize(width, height); };
+    actions.afterOk = [this] {
+        cardModelKnown_ = true;
+        QTreeWidgetItem* root = tree_->topLevelItem(0);
+        screenPanel_->LoadNode(root);
+        tree_->setCurrentItem(root);
+    };
+    RunScreenSettingsFlow(this, prompter_, project_.screen, settings_, std::move(actions));
+}
+
+PortOpener& CTavrelDlg::portOpener() {
+    if (opener_ != nullptr)
+        return *opener_;
+    if (!serialOpener_) {
+        PortMap ports;
+        for (const auto& [number, device] : settings_.PortOverrides())
+            ports.SetOverride(number, device.toStdString());
+        serialOpener_ = std::make_unique<SerialPortOpener>(std::move(ports));
+    }
+    return *serialOpener_;
+}
+
+void CTavrelDlg::RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command) {
+    PortOpener* opener = &portOpener();
+    const CardLine line{project_.screen.port, project_.screen.baudRate};
+    cardTask_->Start(
+        [command = std::move(command), opener, line] { return command(*opener, line); });
+}
+
+void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower}) {
+        if (QAction* action = actions_.value(id))
+            action->setEnabled(enabled);
+        for (QAction* action : toolActions_.values(id))
+            action->setEnabled(enabled);
+    }
+}
+
+void CTavrelDlg::OnSend() {
+    // A file can carry values no card takes; nothing goes out until they are mended.
+    if (ReportValueProblems())
+        return;
+    CDiaSend dialog(
+        project_, portOpener(), prompter_, this,
+        cardModelKnown_ ? CDiaSend::CardModel::kFromProject : CDiaSend::CardModel::kAskTheCard);
+    prompter_.Exec(dialog);
+}
+
+QAction* CTavrelDlg::commandAction(int commandId) const {
+    return actions_.value(commandId, nullptr);
+}
+
+void CTavrelDlg::RunCommand(int commandId) {
+    // One card exchange at a time: the card commands are greyed while one runs.
+    if (cardTask_->busy() && actions_.contains(commandId) && !actions_[commandId]->isEnabled())
+        return;
+    switch (commandId) {
+        case kCmdNew:
+            return OnNew();
+        case kCmdOpen:
+            return OnOpen();
+        case kCmdSave:
+            OnSave();
+            return;
+        case kCmdSaveAs:
+            OnSaveAs();
+            return;
+        case kCmdClose:
+            close();
+            return;
+        case kCmdAddProgram:
+            return OnAddProgram();
+        case kCmdAddSingleLine:
+            return OnAddTextArea(kAreaSingleLine);
+        case kCmdAddMultiLine:
+            return OnAddTextArea(kAreaMultiLine);
+        case kCmdAddClock:
+            return OnAddClock();
+        case kCmdDeleteProgram:
+            return OnDeleteProgram();
+        case kCmdDeleteArea:
+            return OnDeleteArea();
+        case kCmdPreview:
+            return StartPreview();
+        case kCmdScreenSettings:
+            return RunScreenSettings();
+        case kCmdSend:
+            return OnSend();
+        case kCmdSyncTime:
+            return RunCardCommand(
+                [](PortOpener& opener, CardLine line) { return SyncTimeCommand(opener, line); });
+        case kCmdReset:
+            return RunCardCommand(ResetCommand);
+        case kCmdForceOn:
+            return RunCardCommand(ForceOnCommand);
+        case kCmdForceOff:
+            return RunCardCommand(ForceOffCommand);
+        case kCmdTimedPower: {
+            CDiaSetOpenColseTimer dialog(project_.screen, portOpener(), prompter_, this);
+            prompter_.Exec(dialog);
+            return;
+        }
+        case kCmdAbout: {
+            CDiaHelp dialog(this);
+            prompter_.Exec(dialog);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void CTavrelDlg::RebuildTree() {
+    tree_->RebuildTree(project_);
+    // A rebuild that selects nothing (no current program) still has to show a panel.
+    if (tree_->currentItem() == nullptr)
+        OnSelectionChanged(nullptr);
+}
+
+void CTavrelDlg::ShowPanel(QWidget* panel) {
+    currentPanel_ = panel;
+    if (panel != nullptr)
+        panel->show();
+}
+
+void CTavrelDlg::OnSelectionChanged(QTreeWidgetItem* item) {
+    if (currentPanel_ != nullptr)
+        currentPanel_->hide();
+    currentPanel_ = nullptr;
+
+    switch (NodeDepth(item)) {
+        case 1:
+            project_.currentProgram = nullptr;
+            screenPanel_->LoadNode(item);
+            ShowPanel(screenPanel_);
+            break;
+        case 2: {
+            ProgramNode* program = NodeProgram(item);
+            // Only objects of this project: an item left from before a rebuild is ignored.
+            if (project_.IndexOf(program) < 0)
+                return;
+            project_.currentProgram = program;
+            programPanel_->LoadNode(item);
+            ShowPanel(programPanel_);
+            break;
+        }
+        case 3: {
+            ProgramNode* program = NodeProgram(item->parent());
+            CUnit* area = NodeArea(item);
+            if (project_.IndexOf(program) < 0 || area == nullptr)
+                return;
+            const auto& areas = program->areas();
+            if (std::none_of(areas.begin(), areas.end(),
+                             [area](const auto& a) { return a.get() == area; }))
+                return;
+            project_.currentProgram = program;
+            program->currentArea = area;
+            if (area->type == kAreaSingleLine || area->type == kAreaMultiLine) {
+                textPanel_->LoadNode(item);
+                ShowPanel(textPanel_);
+            } else if (area->type == kAreaClock) {
+                clockPanel_->LoadNode(item);
+                ShowPanel(clockPanel_);
+            } else {
+                return;
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    view_->Refresh();
+}
+
+// --- File commands -------------------------------------------------------------------------
+
+void CTavrelDlg::OnNew() {
+    project_.MakeDefault();
+    untitled_ = true;
+    RebuildTree();
+}
+
+void CTavrelDlg::OnOpen() {
+    FileDialogSpec spec;
+    spec.folder = settings_.folder();
+    spec.filter = kProjectFilter;
+    spec.defaultSuffix = QStringLiteral("pro");
+    const QString path = prompter_.OpenFileName(this, spec);
+    if (path.isEmpty())
+        return;
+    if (!OpenProjectFile(path))
+        return;
+    prompter_.Inform(this, QStringLiteral("打开成功"));
+    ReportValueProblems();
+}
+
+bool CTavrelDlg::ReportValueProblems() {
+    const QString problems = ProjectValueProblems(project_);
+    if (!problems.isEmpty())
+        prompter_.Inform(this, kValueProblemsText + problems);
+    return !problems.isEmpty();
+}
+
+bool CTavrelDlg::OpenProjectFile(const QString& path) {
+    // The load replaces the programs only when the whole file is good.
+    if (const LoadResult loaded = LoadProject(path, project_); !loaded) {
+        prompter_.Inform(this,
+                         WithReason(QStringLiteral("项目文件已经损坏"), UnreadableReason(loaded)));
+        return false;
+    }
+    PlaceScreenViewForEditing();
+    RebuildTree();
+    settings_.WriteLastProject(path);
+    untitled_ = false;
+    return true;
+}
+
+CTavrelDlg::SaveOutcome CTavrelDlg::OnSave() {
+    if (untitled_)
+        return OnSaveAs();
+    return WriteProject(ResolveSavePath(settings_, QDateTime::currentDateTime()))
+               ? SaveOutcome::kSaved
+               : SaveOutcome::kWriteFailed;
+}
+
+CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
+    FileDialogSpec spec;
+    spec.folder = settings_.folder();
+    spec.fileName = AutomaticProjectName(QDateTime::currentDateTime());
+    spec.filter = kProjectFilter;
+    QString path = prompter_.SaveFileName(this, spec);
+    if (path.isEmpty())
+        return SaveOutcome::kDeclined;
+    path = WithProjectExtension(path);
+    if (QFileInfo::exists(path) &&
+        prompter_.AskYesNo(this, QStringLiteral("%1 已经存在，要替换它吗？").arg(path),
+                           QStringLiteral("文件覆盖询问")) != Answer::kYes) {
+        return SaveOutcome::kDeclined;
+    }
+    if (!WriteProject(path))
+        return SaveOutcome::kWriteFailed;
+    untitled_ = false;
+    settings_.WriteLastProject(path);
+    return SaveOutcome::kSaved;
+}
+
+bool CTavrelDlg::WriteProject(const QString& path) {
+    QString reason;
+    if (SaveProject(project_, path, &reason))
+        return true;
+    // A save that did not happen must not pass for one: the previous file is still intact.
+    prompter_.Inform(this, WithReason(QStringLiteral("项目保存失败：%1").arg(path), reason));
+    return false;
+}
+
+void CTavrelDlg::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_) {
+        event->accept();
+        return;
+    }
+    switch (prompter_.AskYesNoCancel(this, QStringLiteral("是否要保存更改"))) {
+        case Answer::kYes:
+            // The operator asked to keep the edits: when they could not be written, the
+            // window stays so nothing is lost. Declining the file dialog still closes.
+            if (OnSave() == SaveOutcome::kWriteFailed) {
+                event->ignore();
+                return;
+            }
+            break;
+        case Answer::kNo:
+            break;
+        default:
+            event->ignore();
+            return;
+    }
+    closeConfirmed_ = true;
+    previewTimer_.stop();
+    view_->hide();
+    stop_->hide();
+    event->accept();
+}
+
+void CTavrelDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            close();
+            return;
+        case Qt::Key_Escape:
+            return;
+        default:
+            QMainWindow::keyPressEvent(event);
+    }
+}
+
+void CTavrelDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && !view_->previewMode()) {
+        if (isMinimized())
+            view_->hide();
+        else
+            view_->show();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+// --- Programs and areas --------------------------------------------------------------------
+
+void CTavrelDlg::OnAddProgram() {
+    if (project_.AddProgram() == nullptr) {
+        prompter_.Inform(this, QStringLiteral("已超最大节目数！"));
+        return;
+    }
+    RebuildTree();
+}
+
+QTreeWidgetItem* CTavrelDlg::SelectedProgramItem() {
+    QTreeWidgetItem* item = tree_->currentItem();
+    switch (NodeDepth(item)) {
+        case 1:
+            prompter_.Inform(this, QStringLiteral("请选择节目"));
+            return nullptr;
+        case 2:
+            return item;
+        case 3:
+            return item->parent();
+        default:
+            return nullptr;
+    }
+}
+
+void CTavrelDlg::OnAddTextArea(int type) {
+    QTreeWidgetItem* programItem = SelectedProgramItem();
+    if (programItem == nullptr || project_.currentProgram == nullptr)
+        return;
+    CUnit* area = project_.currentProgram->CreateArea(type);
+    if (area == nullptr) {
+        prompter_.Inform(this, QStringLiteral("当前节目已满，请先添加新节目"));
+        return;
+    }
+    const bool single = type == kAreaSingleLine;
+    QTreeWidgetItem* node = tree_->InsertNode(
+        programItem, single ? QStringLiteral("单行文本") : QStringLiteral("多行文本"),
+        single ? kPictureSingleLine : kPictureMultiLine);
+    SetNodeArea(node, area);
+    tree_->setCurrentItem(node);
+}
+
+void CTavrelDlg::OnAddClock() {
+    QTreeWidgetItem* programItem = SelectedProgramItem();
+    if (programItem == nullptr || project_.currentProgram == nullptr)
+        return;
+    CUnit* clock = project_.currentProgram->CreateArea(kAreaClock);
+    if (clock == nullptr) {
+        prompter_.Inform(this, QStringLiteral("屏幕太小或已经添加时间"));
+        return;
+    }
+    QTreeWidgetItem* node = tree_->InsertNode(programItem, QStringLiteral("时间"), kPictureClock);
+    SetNodeArea(node, clock);
+    tree_->setCurrentItem(node);
+}
+
+void CTavrelDlg::OnDeleteArea() {
+    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+        return;
+    CUnit* area = NodeArea(tree_->currentItem());
+    if (area == nullptr || project_.currentProgram == nullptr)
+        return;
+    project_.currentProgram->RemoveArea(area);
+    RebuildTree();
+}
+
+void CTavrelDlg::OnDeleteProgram() {
+    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+        return;
+    ProgramNode* program = NodeProgram(tree_->currentItem());
+    if (program == nullptr)
+        return;
+    if (project_.RemoveProgram(program) != 0) {
+        prompter_.Inform(this, QStringLiteral("必须保留一个节目！"));
+        return;
+    }
+    RebuildTree();
+}
+
+void CTavrelDlg::ApplyScreenSize(int width, int height) {
+    project_.screen.Width = width;
+    project_.screen.Height = height;
+    if (QTreeWidgetItem* root = tree_->topLevelItem(0))
+        tree_->setCurrentItem(root);
+    project_.MakeDefault();
+    PlaceScreenViewForEditing();
+    untitled_ = true;
+    RebuildTree();
+}
+
+// --- Preview -------------------------------------------------------------------------------
+
+void CTavrelDlg::StartPreview() {
+    hide();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        view_->move(CentredOn(screen->geometry(), view_->frameGeometry().size()));
+    view_->show();
+    stop_->move(CompanionTopLeft(view_->frameGeometry(), stop_->frameGeometry().size()));
+    stop_->show();
+    view_->StartPreview();
+    previewTimer_.start();
+}
+
+void CTavrelDlg::StopPreview() {
+    previewTimer_.stop();
+    show();
+    view_->move(0, 0);
+    stop_->hide();
+    view_->StopPreview();
+}
+
+}  // namespace ledsign

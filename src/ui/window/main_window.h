@@ -1,0 +1,157 @@
+#pragma once
+// CTavrelDlg: the editor's main window. It owns the one project and every long-lived window:
+// the toolbar, the project tree, the four editor panels (placed at (162, 70), 600 × 400 in
+// the client area, only the current one visible), the screen view and its stop window. Its
+// menu, toolbar and the tree's context menus issue the commands (command_ids.h).
+//
+// Every question and file dialog goes through the Prompter given at construction, so tests
+// answer them. UI thread only.
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+#include "link/byte_stream.h"
+#include "link/card_commands.h"
+#include "model/project_model.h"
+#include "model/settings.h"
+#include "ui/common/editor_host.h"
+
+class QAction;
+class QTreeWidgetItem;
+
+namespace ledsign {
+
+class CDiaProgram;
+class CDiaScreen;
+class CDiaShow;
+class CDiaSingleText;
+class CDiaStopShow;
+class CDiaTime;
+class CTreeCtrlBT;
+class CardTask;
+
+inline const QString kMainWindowTitle = QStringLiteral("LED控制软件V2.0---Orvane");
+
+class CTavrelDlg : public QMainWindow, public EditorHost {
+    Q_OBJECT
+
+  public:
+    // projectFolder: the "LEDProject" folder holding LED.ini and the automatic project names.
+    CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget* parent = nullptr);
+    ~CTavrelDlg() override;
+
+    // The start-up initialisation: screen settings from LED.ini, the last project restored
+    // (or the default project, untitled), the screen view at (20, 20), the tree rebuilt.
+    void Initialise();
+    // Moves the window, unresized, so that its frame ends 20 dots left of the screen's right
+    // edge and 40 dots above its bottom edge. The frame's size is known only once the window
+    // is shown, so start-up calls this again after show().
+    void PlaceOnScreen();
+
+    // The card model in the screen parameters is the card's (the start-up probe found it).
+    void SetCardModelKnown() { cardModelKnown_ = true; }
+    bool cardModelKnown() const { return cardModelKnown_; }
+
+    // EditorHost
+    ProjectModel& project() override { return project_; }
+    Prompter& prompter() override { return prompter_; }
+    void RepaintScreenView() override;
+    void SetNodeText(QTreeWidgetItem* item, const QString& text) override;
+    void RunScreenSettings() override;
+
+    // Runs a command as the menu, the toolbar or a context menu would.
+    void RunCommand(int commandId);
+    // Rebuilds the tree from the project (selects the current program's current area, else
+    // the current program).
+    void RebuildTree();
+    // The settings dialog's new size: the default project in that size, untitled.
+    void ApplyScreenSize(int width, int height);
+    void StartPreview();
+    void StopPreview();
+    // Opens a project file as the Open command does after its file dialog; false (with the
+    // message) when the file cannot be loaded.
+    bool OpenProjectFile(const QString& path);
+    // Says which values of the project no card takes (a file can hold any); true when there
+    // were some.
+    bool ReportValueProblems();
+
+    // The ports card exchanges go through: the serial ports as LED.ini's PORTS section maps
+    // them, unless another opener was set (tests, other lines). The opener must outlive the
+    // window.
+    PortOpener& portOpener();
+    void SetPortOpener(PortOpener* opener) { opener_ = opener; }
+
+    bool untitled() const { return untitled_; }
+    const Settings& settings() const { return settings_; }
+    CTreeCtrlBT* tree() const { return tree_; }
+    CDiaShow* screenView() const { return view_; }
+    CDiaStopShow* stopWindow() const { return stop_; }
+    QWidget* currentPanel() const { return currentPanel_; }
+    CDiaSingleText* textPanel() const { return textPanel_; }
+    CDiaTime* clockPanel() const { return clockPanel_; }
+    CDiaScreen* screenPanel() const { return screenPanel_; }
+    CDiaProgram* programPanel() const { return programPanel_; }
+    // The action of a menu command, for tests and automation.
+    QAction* commandAction(int commandId) const;
+    const QTimer& previewTimer() const { return previewTimer_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildClientArea();
+    void OnSelectionChanged(QTreeWidgetItem* item);
+    void ShowPanel(QWidget* panel);
+    void PlaceScreenViewForEditing();
+
+    void OnNew();
+    void OnOpen();
+    // kDeclined: the file dialog was cancelled or the overwrite answer was No.
+    enum class SaveOutcome { kSaved, kDeclined, kWriteFailed };
+    SaveOutcome OnSave();
+    SaveOutcome OnSaveAs();
+    bool WriteProject(const QString& path);
+    void OnAddProgram();
+    void OnAddTextArea(int type);
+    void OnAddClock();
+    void OnDeleteProgram();
+    void OnDeleteArea();
+    // The program node the add-area commands work on; none (after the message) otherwise.
+    QTreeWidgetItem* SelectedProgramItem();
+    void OnSend();
+    // A control command (clock sync, reset, force on/off) off the UI thread; its message when
+    // it has ended. The card commands are greyed meanwhile.
+    void RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command);
+    void SetCardCommandsEnabled(bool enabled);
+
+    Prompter& prompter_;
+    ProjectModel project_;
+    Settings settings_;
+    bool untitled_ = false;
+    bool closeConfirmed_ = false;
+    // Whether the project's card model came from a card or the operator; until then a send
+    // asks the card on the port.
+    bool cardModelKnown_ = false;
+
+    CTreeCtrlBT* tree_ = nullptr;
+    CDiaSingleText* textPanel_ = nullptr;
+    CDiaTime* clockPanel_ = nullptr;
+    CDiaScreen* screenPanel_ = nullptr;
+    CDiaProgram* programPanel_ = nullptr;
+    QWidget* currentPanel_ = nullptr;
+    CDiaShow* view_ = nullptr;
+    CDiaStopShow* stop_ = nullptr;
+    QTimer previewTimer_;
+    QHash<int, QAction*> actions_;
+    QMultiHash<int, QAction*> toolActions_;
+    CardTask* cardTask_ = nullptr;
+    PortOpener* opener_ = nullptr;
+    std::unique_ptr<PortOpener> serialOpener_;
+};
+
+}  // namespace ledsign
