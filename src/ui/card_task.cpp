@@ -1,5 +1,6 @@
 #include "ui/card_task.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <system_error>
@@ -70,7 +71,7 @@ void CardTask::SetBusy(bool busy) {
     busy_ = busy;
     // The busy cursor, not the wait cursor: the window still answers while the card is asked.
     if (busy)
-        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     else
         QGuiApplication::restoreOverrideCursor();
     emit busyChanged(busy);

@@ -236,11 +236,16 @@ TEST_F(PowerScheduleDialogTest, DigitsTypedAfterAClickSetTheHourOrTheMinute) {
     QLineEdit* text = on->findChild<QLineEdit*>();
     ASSERT_NE(text, nullptr);
 
-    // Where the hour's second digit and the minute's first digit stand in "07:05".
-    text->setCursorPosition(1);
-    const QPoint hour = text->cursorRect().center();
-    text->setCursorPosition(4);
-    const QPoint minute = text->cursorRect().center();
+    // The middle of character k of "07:05": 0 lies in the hour, 4 in the minute.
+    const auto middleOf = [&](int k) {
+        const QFontMetrics metrics = text->fontMetrics();
+        const int left = text->contentsRect().left() + text->textMargins().left() + 2;
+        return QPoint(left + metrics.horizontalAdvance(text->text().left(k)) +
+                          metrics.horizontalAdvance(text->text().at(k)) / 2,
+                      text->height() / 2);
+    };
+    const QPoint hour = middleOf(0);
+    const QPoint minute = middleOf(4);
 
     QTest::mouseClick(text, Qt::LeftButton, {}, hour);
     QCoreApplication::processEvents();
