@@ -207,19 +207,19 @@ TEST_F(PowerScheduleDialogTest, FailedThenRetriedSendStoresWhatTheCardFinallyToo
     CDiaSetOpenColseTimer& d = Open();
     d.enabledBox()->click();
     d.onTimeEdit()->setTime(QTime(6, 0));
-    card_.host().Inspect([](cardsim::CardSimulator& c) {
-        c.options().faults.commandReply = cardsim::CommandReply::kNone;
-        return 0;
-    });
+    const auto cardAnswers = [&](cardsim::CommandReply reply) {
+        card_.host().Inspect([reply](cardsim::CardSimulator& c) {
+            c.options().faults.commandReply = reply;
+            return 0;
+        });
+    };
+    cardAnswers(cardsim::CommandReply::kNone);
     d.sendButton()->click();
     ASSERT_TRUE(WaitForOutcome(d));
     EXPECT_FALSE(screen_.OpenColseFlag);
     EXPECT_EQ(screen_.openTime, (TimeOfDay{7, 5}));
 
-    card_.host().Inspect([](cardsim::CardSimulator& c) {
-        c.options().faults.commandReply = cardsim::CommandReply::kAck;
-        return 0;
-    });
+    cardAnswers(cardsim::CommandReply::kAck);
     d.sendButton()->click();
     ASSERT_TRUE(WaitForOutcome(d));
     EXPECT_TRUE(screen_.OpenColseFlag);
