@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "card_image_source.h"
 #include "cli_command.h"
+#include "delivery/project_delivery.h"
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
@@ -16,13 +16,13 @@ namespace ledsign::cli {
 
 namespace {
 
-std::atomic<ProjectTransfer*> interruptedTransfer{nullptr};
+std::atomic<ProjectDelivery*> interruptedDelivery{nullptr};
 
 // Ctrl-C (or a termination request) stops the transfer before its next block; a second one
 // ends the program at once.
 void OnInterrupt(int signal) {
-    if (ProjectTransfer* transfer = interruptedTransfer.load())
-        transfer->Cancel();
+    if (ProjectDelivery* delivery = interruptedDelivery.load())
+        delivery->Cancel();
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigaction(signal, &action, nullptr);
@@ -30,8 +30,8 @@ void OnInterrupt(int signal) {
 
 class InterruptCancels {
   public:
-    explicit InterruptCancels(ProjectTransfer& transfer) {
-        interruptedTransfer.store(&transfer);
+    explicit InterruptCancels(ProjectDelivery& delivery) {
+        interruptedDelivery.store(&delivery);
         struct sigaction action = {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
@@ -41,7 +41,7 @@ class InterruptCancels {
     ~InterruptCancels() {
         sigaction(SIGINT, &previousInt_, nullptr);
         sigaction(SIGTERM, &previousTerm_, nullptr);
-        interruptedTransfer.store(nullptr);
+        interruptedDelivery.store(nullptr);
     }
     InterruptCancels(const InterruptCancels&) = delete;
     InterruptCancels& operator=(const InterruptCancels&) = delete;
@@ -101,12 +101,12 @@ int RunSend(const QStringList& args) {
 
     SerialPortOpener opener(link->ports);
     SendProgress progress(Out(), isatty(fileno(stdout)) != 0);
-    ProjectTransfer transfer(
-        opener, link->line, [&] { return PrepareCardImage(project, link->cardType); }, progress);
+    ProjectDelivery delivery(project, opener, {.line = link->line, .cardType = link->cardType},
+                             progress);
     TransferReport report;
     {
-        InterruptCancels interrupts(transfer);
-        report = transfer.Run();
+        InterruptCancels interrupts(delivery);
+        report = delivery.Run();
     }
 
     switch (report.outcome) {

@@ -23,6 +23,9 @@ class ByteStream {
     // arrived, 250 ms after the read began, or 100 ms after the last byte, whichever comes
     // first. May return fewer bytes (none on silence).
     virtual std::vector<uint8_t> Read(size_t count) = 0;
+    // True once the line is known to have dropped (the device hung up, the connection closed):
+    // nothing more will arrive. A line that cannot tell always says false.
+    virtual bool LineDropped() const { return false; }
 };
 
 // Opens port number `port` (COM n) at `baud`; none when it cannot be opened. Card exchanges

@@ -110,6 +110,7 @@ bool CnComm::OpenPath(const std::string& device, int baud) {
 
 bool CnComm::OpenDevice(int baud) {
     lastOpenFailure_ = {OpenFailureKind::kUnknown, port_, devicePath_, 0, baud};
+    lineDropped_ = false;
     if (!OpenHandle())
         return false;
     if (!ApplyLineSettings(baud)) {
@@ -240,6 +241,7 @@ size_t CnComm::ReadTimed(uint8_t* buffer, size_t count, uint32_t firstByteMs, ui
     const Clock::time_point totalEnd = start + milliseconds(totalMs);
     Clock::time_point lastByte = start;
     size_t got = 0;
+    bool hungUp = false;
     while (got < count) {
         const ssize_t n = ::read(fd_, buffer + got, count - got);
         if (n > 0) {
@@ -250,8 +252,12 @@ size_t CnComm::ReadTimed(uint8_t* buffer, size_t count, uint32_t firstByteMs, ui
         if (n < 0 && errno == EINTR)
             continue;
         // With VMIN and VTIME 0 the driver reports "nothing yet" as 0; a hang-up shows in poll.
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        // A hung-up terminal also reads as 0 (and polls readable): once what was left has been
+        // read, nothing more will come.
+        if ((n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || hungUp) {
+            lineDropped_ = true;
             break;
+        }
         const Clock::time_point deadline = std::min(
             got == 0 ? start + milliseconds(firstByteMs) : lastByte + milliseconds(intervalMs),
             totalEnd);
@@ -261,8 +267,11 @@ size_t CnComm::ReadTimed(uint8_t* buffer, size_t count, uint32_t firstByteMs, ui
         short revents = 0;
         if (!PollUnlessStopped(fd_, POLLIN, PollMs(deadline - now), &revents))
             break;
-        if (revents != 0 && !(revents & POLLIN))
-            break;  // hung up, nothing more will come
+        if (revents != 0 && !(revents & POLLIN)) {
+            lineDropped_ = true;  // hung up, nothing more will come
+            break;
+        }
+        hungUp = (revents & (POLLHUP | POLLERR)) != 0;
     }
     bytesRead_ += got;
     return got;

@@ -113,6 +113,8 @@ class CnComm : public ByteStream {
     // bytes as taken); Read takes from the receive buffer in ModeBufferedReceive.
     size_t Write(std::span<const uint8_t> bytes) override;
     std::vector<uint8_t> Read(size_t count) override;
+    // Since the last open: a read met a hang-up or a device error.
+    bool LineDropped() const override { return lineDropped_; }
 
     // Stops the workers (waiting for them), lets output drain when the mode says so, discards
     // both queues and closes the device. 1 when it closed the device, 0 when nothing was open
@@ -242,6 +244,7 @@ class CnComm : public ByteStream {
     std::mutex pushMutex_;
 
     std::atomic<uint64_t> bytesRead_ = 0;
+    std::atomic<bool> lineDropped_ = false;
     std::atomic<uint64_t> bytesWritten_ = 0;
     std::atomic<bool> outputSinceEmpty_ = false;
     std::mutex lineErrorMutex_;

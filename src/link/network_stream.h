@@ -47,6 +47,7 @@ class NetworkStream : public ByteStream {
 
     size_t Write(std::span<const uint8_t> bytes) override;
     std::vector<uint8_t> Read(size_t count) override;
+    bool LineDropped() const override { return !Connected(); }
 
     // False once the server has closed the connection or it broke.
     bool Connected() const { return fd_ >= 0; }

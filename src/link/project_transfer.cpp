@@ -18,6 +18,27 @@ std::string TransferFrameSentText(int frame) {
     return text;
 }
 
+std::string TransferBlockFailedText(const TransferReport& report) {
+    const char* stream = report.failedKind == kParamBlockByte ? "参数" : "点阵";
+    char reason[64];
+    switch (report.blockFailure) {
+        case BlockFailure::kRefused:
+            std::snprintf(reason, sizeof reason, "控制卡拒收（应答0x%02X）", report.refusalReply);
+            break;
+        case BlockFailure::kLineClosed:
+            std::snprintf(reason, sizeof reason, "串口连接已断开");
+            break;
+        case BlockFailure::kNone:
+        case BlockFailure::kNoAnswer:
+            std::snprintf(reason, sizeof reason, "控制卡没有应答");
+            break;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "提示：第%d帧（%s第%d块）发送失败，%s！", report.failedFrame,
+                  stream, report.failedBlock, reason);
+    return text;
+}
+
 void PadToBlocks(std::vector<uint8_t>& stream) {
     const size_t remainder = stream.size() % kBlockSize;
     if (remainder != 0)
@@ -65,8 +86,8 @@ TransferReport ProjectTransfer::Run() {
     observer_.OnSummary(TransferSummaryText(image.screens, report.frames));
     observer_.OnProgressRange(report.frames);
 
+    // The bar stays where the transfer stopped, so that it shows how far the card got.
     auto fail = [&](TransferOutcome outcome) {
-        observer_.OnProgress(report.frames);
         observer_.OnCloseButton(kTransferFailedButton);
         report.outcome = outcome;
         return Finish(report, kTransferFailed);
@@ -97,7 +118,10 @@ TransferReport ProjectTransfer::Run() {
     if (!SendStream(*stream, kParamBlockByte, image.param, report) ||
         !SendStream(*stream, kDotBlockByte, image.dots, report)) {
         stream.reset();
-        return report.failedFrame != 0 ? fail(TransferOutcome::kNotAcknowledged) : cancelled();
+        if (report.failedFrame == 0)
+            return cancelled();
+        observer_.OnStatus(TransferBlockFailedText(report));
+        return fail(TransferOutcome::kNotAcknowledged);
     }
     CardEndExchange(*stream);
     stream.reset();
@@ -116,8 +140,18 @@ bool ProjectTransfer::SendStream(ByteStream& line, uint8_t kind, const std::vect
         SendBytes(line, BuildBlockAnnouncement(kind, i));
         line.Read(kAnnouncementReplyRead);
         SendBytes(line, bytes.subspan(i * kBlockSize, kBlockSize));
-        if (ReadReplyByte(line) != kAck) {
+        const std::vector<uint8_t> reply = line.Read(1);
+        if (FirstReplyByte(reply) != kAck) {
             report.failedFrame = report.framesSent + 1;
+            report.failedKind = kind;
+            report.failedBlock = static_cast<int>(i) + 1;
+            if (!reply.empty()) {
+                report.blockFailure = BlockFailure::kRefused;
+                report.refusalReply = reply[0];
+            } else {
+                report.blockFailure =
+                    line.LineDropped() ? BlockFailure::kLineClosed : BlockFailure::kNoAnswer;
+            }
             return false;
         }
         ++report.framesSent;

@@ -49,13 +49,25 @@ enum class TransferOutcome {
     kCancelled,        // stopped between blocks at the caller's request; no 's' was sent
 };
 
+// Why a block went unacknowledged.
+enum class BlockFailure {
+    kNone,
+    kNoAnswer,    // nothing came back in time
+    kRefused,     // the card answered with something other than 06
+    kLineClosed,  // the line dropped (hang-up, connection closed)
+};
+
 struct TransferReport {
     TransferOutcome outcome = TransferOutcome::kSent;
     TransferState state = kTransferRunning;
     int screens = 0;
-    int frames = 0;                // 512-byte blocks of both padded streams
-    int framesSent = 0;            // blocks acknowledged by the card
-    int failedFrame = 0;           // 1-based block that was not acknowledged, else 0
+    int frames = 0;          // 512-byte blocks of both padded streams
+    int framesSent = 0;      // blocks acknowledged by the card
+    int failedFrame = 0;     // 1-based block that was not acknowledged, else 0
+    uint8_t failedKind = 0;  // that block's stream: 'p' or 'd'
+    int failedBlock = 0;     // its 1-based position in that stream
+    BlockFailure blockFailure = BlockFailure::kNone;
+    uint8_t refusalReply = 0;      // kRefused: the byte the card answered
     OpenFailure openFailure = {};  // kOpenFailed only: why the port did not open
 };
 
@@ -64,14 +76,16 @@ struct TransferReport {
 class TransferObserver {
   public:
     virtual ~TransferObserver() = default;
-    // The status line: preparing, refusals, connection failures, "发送第%d帧成功." … The
-    // open-failure text carries the reason on a second line when it is known.
+    // The status line: preparing, refusals, connection failures, "发送第%d帧成功.", which
+    // block failed and why … The open-failure text carries the reason on a second line when
+    // it is known.
     virtual void OnStatus(const std::string& text) = 0;
     // The summary line "共有%d屏，总%d帧需要发送。".
     virtual void OnSummary(const std::string& text) = 0;
     // The progress bar now runs from 0 to `frames` and stands at 0.
     virtual void OnProgressRange(int frames) = 0;
-    // The progress bar stands at `position` (0 … frames).
+    // The progress bar stands at `position` (0 … frames). A failed transfer leaves it where
+    // the transfer stopped.
     virtual void OnProgress(int position) = 0;
     // The close button appears with this text ("发送完成，关闭" or "发送失败，关闭"). Not called
     // when the port does not open.
@@ -91,6 +105,9 @@ inline constexpr const char* kTransferFailedButton = "发送失败，关闭";
 // "共有%d屏，总%d帧需要发送。" and "发送第%d帧成功."
 std::string TransferSummaryText(int screens, int frames);
 std::string TransferFrameSentText(int frame);
+// The status line of a block the card did not acknowledge: which frame, which block of which
+// stream, and why (from the report's failed* and blockFailure fields).
+std::string TransferBlockFailedText(const TransferReport& report);
 
 // Pads with 0xFF to the next multiple of 512 bytes; a multiple (empty included) stays as is.
 void PadToBlocks(std::vector<uint8_t>& stream);

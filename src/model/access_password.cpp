@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "model/ini_file.h"
 #include "model/settings.h"
@@ -74,33 +75,65 @@ QString HashAccessPassword(const QString& code, int iterations) {
                       Pbkdf2HmacSha256(code.toUtf8(), salt, iterations, kHashBytes));
 }
 
-bool MatchesAccessPasswordHash(const QString& stored, const QString& code) {
+namespace {
+
+struct ParsedHash {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+std::optional<ParsedHash> ParseStoredForm(const QString& stored) {
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != kScheme)
-        return false;
+        return std::nullopt;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
     if (!ok || iterations < 1 || iterations > kMostIterations)
-        return false;
+        return std::nullopt;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
                                                      QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
                                                      QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes)
-        return false;
-    return EqualInConstantTime(
-        Pbkdf2HmacSha256(code.toUtf8(), salt.decoded, iterations, kHashBytes), hash.decoded);
+        return std::nullopt;
+    return ParsedHash{iterations, salt.decoded, hash.decoded};
 }
 
-bool CheckAccessPassword(const Settings& settings, const QString& code) {
+}  // namespace
+
+bool MatchesAccessPasswordHash(const QString& stored, const QString& code) {
+    const std::optional<ParsedHash> parsed = ParseStoredForm(stored);
+    if (!parsed)
+        return false;
+    return EqualInConstantTime(
+        Pbkdf2HmacSha256(code.toUtf8(), parsed->salt, parsed->iterations, kHashBytes),
+        parsed->hash);
+}
+
+bool IsReadableAccessPasswordHash(const QString& stored) {
+    return ParseStoredForm(stored).has_value();
+}
+
+AccessPasswordVerdict VerifyAccessPassword(const Settings& settings, const QString& code) {
     const IniFile ini(settings.FilePath());
     // A settings file that cannot be read may hold a code: the default must not open then.
     if (!ini.intact())
-        return false;
+        return AccessPasswordVerdict::kWrong;
     const auto stored = ini.Value(kSecuritySection, kAccessPasswordKey);
-    if (!stored)
-        return EqualInConstantTime(code.toUtf8(), kDefaultAccessPassword.toUtf8());
-    return MatchesAccessPasswordHash(*stored, code);
+    if (!stored) {
+        return EqualInConstantTime(code.toUtf8(), kDefaultAccessPassword.toUtf8())
+                   ? AccessPasswordVerdict::kMatch
+                   : AccessPasswordVerdict::kWrong;
+    }
+    if (!IsReadableAccessPasswordHash(*stored))
+        return AccessPasswordVerdict::kStoredCodeDamaged;
+    return MatchesAccessPasswordHash(*stored, code) ? AccessPasswordVerdict::kMatch
+                                                    : AccessPasswordVerdict::kWrong;
+}
+
+bool CheckAccessPassword(const Settings& settings, const QString& code) {
+    return VerifyAccessPassword(settings, code) == AccessPasswordVerdict::kMatch;
 }
 
 bool WriteAccessPassword(const Settings& settings, const QString& code) {

@@ -26,9 +26,19 @@ QByteArray Pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, 
 QString HashAccessPassword(const QString& code, int iterations = kAccessPasswordIterations);
 // True when code matches the stored form; false for a stored form that cannot be read.
 bool MatchesAccessPasswordHash(const QString& stored, const QString& code);
+// True when `stored` has the form HashAccessPassword writes, so a code can be checked at all.
+bool IsReadableAccessPasswordHash(const QString& stored);
+
+enum class AccessPasswordVerdict {
+    kMatch,
+    kWrong,
+    // The stored hash is damaged: no code can match until a new one is set.
+    kStoredCodeDamaged,
+};
 
 // The operator's code against the settings file: the stored hash when there is one, else
-// the default code.
+// the default code. A settings file that cannot be read answers kWrong, never the default.
+AccessPasswordVerdict VerifyAccessPassword(const Settings& settings, const QString& code);
 bool CheckAccessPassword(const Settings& settings, const QString& code);
 // Stores the hash of code. False when the settings file cannot be written.
 bool WriteAccessPassword(const Settings& settings, const QString& code);

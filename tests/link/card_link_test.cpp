@@ -177,17 +177,26 @@ TEST_P(CardLinkTest, TransferArrivesWhole) {
     EXPECT_EQ(got.clock, kTuesdayMorning);
 }
 
-TEST_P(CardLinkTest, TransferFailingAtABlockEndsWithoutS) {
+TEST_P(CardLinkTest, TransferFailingAtABlockEndsWithoutSAndSaysWhy) {
     struct Case {
         const char* what;
         cardsim::CardFaults faults;
+        BlockFailure failure;
+        const char* status;
     };
     cardsim::CardFaults missing, wrong, hangUp;
     missing.missingAckAtBlock = 3;
     wrong.wrongAckAtBlock = 3;
     hangUp.hangUpAtBlock = 3;
-    for (const Case& c :
-         {Case{"missing", missing}, Case{"wrong", wrong}, Case{"hang-up", hangUp}}) {
+    const Case cases[] = {
+        {"missing", missing, BlockFailure::kNoAnswer,
+         "提示：第3帧（点阵第2块）发送失败，控制卡没有应答！"},
+        {"wrong", wrong, BlockFailure::kRefused,
+         "提示：第3帧（点阵第2块）发送失败，控制卡拒收（应答0xF9）！"},
+        {"hang-up", hangUp, BlockFailure::kLineClosed,
+         "提示：第3帧（点阵第2块）发送失败，串口连接已断开！"},
+    };
+    for (const Case& c : cases) {
         SimCard card({kFamilyS, c.faults}, GetParam());
         auto opener = OpenerFor({&card});
         RecordingObserver observer;
@@ -198,9 +207,10 @@ TEST_P(CardLinkTest, TransferFailingAtABlockEndsWithoutS) {
         EXPECT_EQ(report.outcome, TransferOutcome::kNotAcknowledged) << c.what;
         EXPECT_EQ(report.state, kTransferFailed);
         EXPECT_EQ(report.failedFrame, 3);
-        EXPECT_EQ(observer.lastStatus(), "发送第2帧成功.");
+        EXPECT_EQ(report.blockFailure, c.failure) << c.what;
+        EXPECT_EQ(observer.lastStatus(), c.status);
         EXPECT_THAT(observer.buttons, ElementsAre("发送失败，关闭"));
-        EXPECT_EQ(observer.lastPosition(), 5);
+        EXPECT_EQ(observer.lastPosition(), 2) << "the bar stays at the blocks the card took";
         const Bytes sent = card.FromPc();
         EXPECT_NE(sent.back(), 0x73) << c.what;
         EXPECT_EQ(card.host().Inspect([](auto& c) { return c.transfersCompleted(); }), 0);

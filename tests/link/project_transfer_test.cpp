@@ -160,7 +160,7 @@ TEST(ProjectTransferTest, PortThatDoesNotOpenLeavesTheCloseButtonHidden) {
     EXPECT_THAT(f.observer.summaries, ElementsAre("共有1屏，总2帧需要发送。"));
 }
 
-TEST(ProjectTransferTest, HandshakeFailureFillsTheProgressAndSaysConnectionFailed) {
+TEST(ProjectTransferTest, HandshakeFailureLeavesTheProgressAtZeroAndSaysConnectionFailed) {
     for (int step = 1; step <= 3; ++step) {
         Fixture f;
         f.card.card.options().faults.wrongAnswerAtStep = step;
@@ -168,35 +168,52 @@ TEST(ProjectTransferTest, HandshakeFailureFillsTheProgressAndSaysConnectionFaile
         EXPECT_EQ(report.outcome, TransferOutcome::kHandshakeFailed);
         EXPECT_EQ(report.state, kTransferFailed);
         EXPECT_EQ(f.observer.lastStatus(), "提示：连接失败，请检查串口！");
-        EXPECT_EQ(f.observer.lastPosition(), 2);
+        EXPECT_TRUE(f.observer.positions.empty()) << "no block reached the card";
         EXPECT_THAT(f.observer.buttons, ElementsAre("发送失败，关闭"));
         EXPECT_EQ(f.card.written.size(), static_cast<size_t>(step));
         EXPECT_EQ(f.card.closes, 1);
     }
 }
 
-TEST(ProjectTransferTest, BlockNotAcknowledgedStopsWithoutSAndKeepsTheLastStatus) {
+// One parameter block and three dot blocks; the status names the block and why it failed, and
+// the bar stays at the blocks the card took.
+TEST(ProjectTransferTest, BlockNotAcknowledgedStopsWithoutSAndNamesTheBlockAndWhy) {
+    enum Fault { kMissing, kWrong, kHangUp };
     struct Case {
         int block;
-        bool wrongAck;  // else missing
+        Fault fault;
+        BlockFailure failure;
         const char* status;
     };
-    const Case cases[] = {{1, false, "对时成功"},
-                          {1, true, "对时成功"},
-                          {3, false, "发送第2帧成功."},
-                          {3, true, "发送第2帧成功."},
-                          {4, false, "发送第3帧成功."}};
+    const Case cases[] = {
+        {1, kMissing, BlockFailure::kNoAnswer,
+         "提示：第1帧（参数第1块）发送失败，控制卡没有应答！"},
+        {1, kWrong, BlockFailure::kRefused,
+         "提示：第1帧（参数第1块）发送失败，控制卡拒收（应答0xF9）！"},
+        {3, kMissing, BlockFailure::kNoAnswer,
+         "提示：第3帧（点阵第2块）发送失败，控制卡没有应答！"},
+        {3, kWrong, BlockFailure::kRefused,
+         "提示：第3帧（点阵第2块）发送失败，控制卡拒收（应答0xF9）！"},
+        {4, kMissing, BlockFailure::kNoAnswer,
+         "提示：第4帧（点阵第3块）发送失败，控制卡没有应答！"},
+        {2, kHangUp, BlockFailure::kLineClosed,
+         "提示：第2帧（点阵第1块）发送失败，串口连接已断开！"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
         Fixture f;
         auto& faults = f.card.card.options().faults;
-        (c.wrongAck ? faults.wrongAckAtBlock : faults.missingAckAtBlock) = c.block;
+        (c.fault == kWrong    ? faults.wrongAckAtBlock
+         : c.fault == kHangUp ? faults.hangUpAtBlock
+                              : faults.missingAckAtBlock) = c.block;
         const TransferReport report = f.Send(Image(1, 26, 3 * 512));
-        EXPECT_EQ(report.outcome, TransferOutcome::kNotAcknowledged) << c.block;
+        EXPECT_EQ(report.outcome, TransferOutcome::kNotAcknowledged);
         EXPECT_EQ(report.state, kTransferFailed);
         EXPECT_EQ(report.failedFrame, c.block);
         EXPECT_EQ(report.framesSent, c.block - 1);
+        EXPECT_EQ(report.blockFailure, c.failure);
         EXPECT_EQ(f.observer.lastStatus(), c.status);
-        EXPECT_EQ(f.observer.lastPosition(), 4);  // jumps to full
+        EXPECT_EQ(f.observer.lastPosition(), c.block - 1) << "the bar stays where it stopped";
         EXPECT_THAT(f.observer.buttons, ElementsAre("发送失败，关闭"));
         EXPECT_NE(f.card.written.back(), 0x73);
         EXPECT_EQ(f.card.card.transfersCompleted(), 0);

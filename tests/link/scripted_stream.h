@@ -104,6 +104,7 @@ class InProcessStream : public ByteStream {
                             card_.pending.begin() + static_cast<ptrdiff_t>(n));
         return reply;
     }
+    bool LineDropped() const override { return card_.card.hungUp(); }
 
   private:
     InProcessCard& card_;

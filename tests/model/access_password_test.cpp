@@ -70,8 +70,11 @@ TEST(AccessPasswordTest, OtherCodesAndDamagedHashesDoNotMatch) {
         QStringLiteral("pbkdf2-sha256$10$") + parts[2] + QStringLiteral("$AAAA"),
         stored + QStringLiteral("$extra"),
     };
-    for (const QString& bad : damaged)
+    EXPECT_TRUE(IsReadableAccessPasswordHash(stored));
+    for (const QString& bad : damaged) {
         EXPECT_FALSE(MatchesAccessPasswordHash(bad, QStringLiteral("4711"))) << bad.toStdString();
+        EXPECT_FALSE(IsReadableAccessPasswordHash(bad)) << bad.toStdString();
+    }
 }
 
 TEST(AccessPasswordTest, WithoutStoredHashOnlyTheDefaultCodeIsAccepted) {
@@ -110,6 +113,17 @@ TEST(AccessPasswordTest, DamagedStoredHashRefusesEveryCodeIncludingTheDefault) {
     ASSERT_TRUE(ini.Save());
     EXPECT_FALSE(CheckAccessPassword(settings, kDefaultAccessPassword));
     EXPECT_FALSE(CheckAccessPassword(settings, QStringLiteral("garbage")));
+    // Said as such, so the operator is not sent to guess codes that cannot match.
+    for (const QString& code : {kDefaultAccessPassword, QStringLiteral("garbage")})
+        EXPECT_EQ(VerifyAccessPassword(settings, code), AccessPasswordVerdict::kStoredCodeDamaged)
+            << code.toStdString();
+
+    // Setting a new code mends it.
+    ASSERT_TRUE(WriteAccessPassword(settings, QStringLiteral("1357")));
+    EXPECT_EQ(VerifyAccessPassword(settings, QStringLiteral("1357")),
+              AccessPasswordVerdict::kMatch);
+    EXPECT_EQ(VerifyAccessPassword(settings, QStringLiteral("garbage")),
+              AccessPasswordVerdict::kWrong);
 }
 
 // A settings file too large to be ours is never read: it is not replaced by a write (which

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -79,6 +81,54 @@ TEST(CardTaskTest, DestroyingABusyTaskWaitsForTheExchangeAndDropsItsResult) {
     EXPECT_TRUE(ended);
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 0);
+}
+
+// While the card is asked the busy cursor shows and the status says so; the outcome follows
+// with the time it came, on one line.
+TEST(CardTaskTest, StatusAndBusyCursorFollowTheExchange) {
+    CardTask task;
+    QSignalSpy status(&task, &CardTask::statusChanged);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    ASSERT_TRUE(task.Start(
+        [&] {
+            released.wait();
+            return CommandResult{CommandOutcome::kOpenFailed, "打开串口失败！请检查串口\nCOM1 忙"};
+        },
+        QStringLiteral("对时")));
+
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status[0][0].toString(), QStringLiteral("对时：正在与控制卡通讯…"));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !task.busy(); }, 5000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(status.size(), 2);
+    const QString ended = status[1][0].toString();
+    EXPECT_TRUE(ended.startsWith(QStringLiteral("对时：打开串口失败！请检查串口 COM1 忙（")))
+        << ended.toStdString();
+    const QTime at = QTime::fromString(ended.section(QStringLiteral("（"), -1).chopped(1),
+                                       QStringLiteral("HH:mm:ss"));
+    EXPECT_TRUE(at.isValid()) << ended.toStdString();
+}
+
+TEST(CardTaskTest, CommandNamesDropTheirMnemonicAndTheEndedTextCarriesTheTime) {
+    EXPECT_EQ(CardCommandName(QStringLiteral("对时(&X)")), QStringLiteral("对时"));
+    EXPECT_EQ(CardCommandName(QStringLiteral("系统复位(&R)")), QStringLiteral("系统复位"));
+    EXPECT_EQ(CardCommandName(QStringLiteral("强制关机")), QStringLiteral("强制关机"));
+    EXPECT_EQ(CardTaskEndedText(QStringLiteral("复位"), QStringLiteral("复位成功"), QTime(9, 5, 7)),
+              QStringLiteral("复位：复位成功（09:05:07）"));
+}
+
+TEST(CardTaskTest, DestroyingABusyTaskGivesTheCursorBack) {
+    {
+        CardTask task;
+        ASSERT_TRUE(task.Start([] { return CommandResult{}; }));
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The main window's card commands against the card simulator on a pseudo-terminal.
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include "link/pty_card.h"
@@ -65,6 +67,7 @@ struct CardCommandCase {
     const char* succeeded;
     const char* noCard;
     const char* name;
+    const char* menuName;  // the menu text without its mnemonic
 };
 
 class MainWindowCardCommandTest : public MainWindowTest,
@@ -81,13 +84,24 @@ TEST_P(MainWindowCardCommandTest, ReachesTheCardOffTheUiThreadAndSaysWhatHappene
     project().screen.port = 1;
 
     w.RunCommand(GetParam().command);
-    // The command runs on its own thread: the window goes on, the card commands are greyed.
+    // The command runs on its own thread: the window goes on, the card commands are greyed,
+    // and the status bar and the cursor show that the card is being asked.
+    const QString name = QString::fromUtf8(GetParam().menuName);
     EXPECT_FALSE(w.commandAction(kCmdSend)->isEnabled());
     EXPECT_FALSE(w.commandAction(GetParam().command)->isEnabled());
     EXPECT_TRUE(w.commandAction(kCmdOpen)->isEnabled());
+    EXPECT_EQ(w.statusBar()->currentMessage(), name + QStringLiteral("：正在与控制卡通讯…"));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter_.asked().empty(); }, kEndWaitMs));
     EXPECT_EQ(prompter_.LastText(), QString::fromUtf8(GetParam().succeeded));
     EXPECT_TRUE(w.commandAction(kCmdSend)->isEnabled());
+    // The outcome stays in the status bar with the time it came.
+    const QString status = w.statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(name + QStringLiteral("：") + GetParam().succeeded +
+                                  QStringLiteral("（")))
+        << status.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_P(MainWindowCardCommandTest, WithoutAnAnsweringCardSaysTheConnectionFailed) {
@@ -108,12 +122,14 @@ TEST_P(MainWindowCardCommandTest, WithoutAnAnsweringCardSaysTheConnectionFailed)
 INSTANTIATE_TEST_SUITE_P(
     Commands, MainWindowCardCommandTest,
     ::testing::Values(CardCommandCase{kCmdSyncTime, "校时成功！",
-                                      "连接卡失败！请检查卡是否已经连接！", "SyncTime"},
-                      CardCommandCase{kCmdReset, "复位成功", "连接卡失败", "Reset"},
+                                      "连接卡失败！请检查卡是否已经连接！", "SyncTime", "对时"},
+                      CardCommandCase{kCmdReset, "复位成功", "连接卡失败", "Reset", "系统复位"},
                       CardCommandCase{kCmdForceOn, "强制开机命令成功",
-                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOn"},
+                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOn",
+                                      "强制开机"},
                       CardCommandCase{kCmdForceOff, "强制关机命令成功",
-                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOff"}),
+                                      "连接控制卡失败，请检查控制卡是否正常。", "ForceOff",
+                                      "强制关机"}),
     [](const ::testing::TestParamInfo<CardCommandCase>& info) { return info.param.name; });
 
 TEST_F(MainWindowTest, TimedPowerAndAboutRunTheirDialogs) {

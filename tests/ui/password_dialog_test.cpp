@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "model/access_password.h"
+#include "model/ini_file.h"
 #include "model/screen_params.h"
 #include "model/settings.h"
 #include "scripted_prompter.h"
@@ -82,6 +83,20 @@ TEST_F(PasswordDialogTest, OwnCodeReplacesTheDefault) {
     dialog.codeEdit()->setText(QStringLiteral("5150"));
     dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(PasswordDialogTest, DamagedStoredCodeSaysSoAndHowToSetANewOne) {
+    IniFile ini(settings.FilePath());
+    ini.SetValue(kSecuritySection, kAccessPasswordKey, QStringLiteral("pbkdf2-sha256$10$!!!$"));
+    ASSERT_TRUE(ini.Save());
+    ShowAndWait();
+    dialog.codeEdit()->setText(kDefaultAccessPassword);
+    dialog.okButton()->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.LastText(), kDamagedPasswordText);
+    EXPECT_TRUE(prompts.LastText().contains(QStringLiteral("ledsign-cli password")));
+    EXPECT_NE(prompts.LastText(), kWrongPasswordText);
 }
 
 TEST_F(PasswordDialogTest, EscapeDoesNothingWhileCancelAndCloseReject) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,7 @@ TEST_F(PowerScheduleDialogTest, OpensWithTheStoredValuesAndThePickersFollowTheBo
 
     EXPECT_EQ(d.windowTitle(), QStringLiteral("定时开关机"));
     EXPECT_FALSE(d.enabledBox()->isChecked());
+    EXPECT_EQ(d.enabledBox()->text(), QStringLiteral("启用定时开关机"));
     EXPECT_EQ(d.enabledBox()->accessibleName(), QStringLiteral("启用定时开关机"));
     EXPECT_EQ(d.onTimeEdit()->displayFormat(), QStringLiteral("HH:mm"));
     EXPECT_EQ(d.onTimeEdit()->time(), QTime(7, 5)) << "shown even while disabled";
@@ -148,7 +150,9 @@ TEST_F(PowerScheduleDialogTest, EnterAndEscapeDoNothingAndCancelSendsNothing) {
     EXPECT_TRUE(card_.FromPc().empty());
 }
 
-TEST(PowerScheduleDialogFailureTest, EachFailureIsReportedAndTheDialogStaysWithValuesStored) {
+// A failed send leaves the project as it was (a saved project never carries a schedule the
+// card did not take) while the dialog keeps the operator's values for another try.
+TEST(PowerScheduleDialogFailureTest, EachFailureIsReportedAndOnlyTheDialogKeepsTheNewValues) {
     struct Case {
         const char* what;
         cardsim::CardFaults faults;
@@ -189,8 +193,73 @@ TEST(PowerScheduleDialogFailureTest, EachFailureIsReportedAndTheDialogStaysWithV
         EXPECT_NE(d.result(), QDialog::Accepted) << c.what;
         EXPECT_TRUE(d.sendButton()->isEnabled()) << c.what;
         EXPECT_TRUE(d.cancelButton()->isEnabled()) << c.what;
-        EXPECT_EQ(screen.closeTime, (TimeOfDay{23, 0})) << c.what << ": stored before sending";
+        EXPECT_EQ(d.offTimeEdit()->time(), QTime(23, 0)) << c.what;
+        EXPECT_EQ(screen.closeTime, (TimeOfDay{19, 45})) << c.what << ": not stored";
+        EXPECT_TRUE(screen.OpenColseFlag) << c.what;
+
+        d.cancelButton()->click();
+        EXPECT_EQ(screen.closeTime, (TimeOfDay{19, 45})) << c.what << ": cancel keeps it";
     }
+}
+
+TEST_F(PowerScheduleDialogTest, FailedThenRetriedSendStoresWhatTheCardFinallyTook) {
+    screen_.OpenColseFlag = false;
+    CDiaSetOpenColseTimer& d = Open();
+    d.enabledBox()->click();
+    d.onTimeEdit()->setTime(QTime(6, 0));
+    const auto cardAnswers = [&](cardsim::CommandReply reply) {
+        card_.host().Inspect([reply](cardsim::CardSimulator& c) {
+            c.options().faults.commandReply = reply;
+            return 0;
+        });
+    };
+    cardAnswers(cardsim::CommandReply::kNone);
+    d.sendButton()->click();
+    ASSERT_TRUE(WaitForOutcome(d));
+    EXPECT_FALSE(screen_.OpenColseFlag);
+    EXPECT_EQ(screen_.openTime, (TimeOfDay{7, 5}));
+
+    cardAnswers(cardsim::CommandReply::kAck);
+    d.sendButton()->click();
+    ASSERT_TRUE(WaitForOutcome(d));
+    EXPECT_TRUE(screen_.OpenColseFlag);
+    EXPECT_EQ(screen_.openTime, (TimeOfDay{6, 0}));
+    EXPECT_EQ(screen_.closeTime, (TimeOfDay{19, 45}));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// Click on the hour or the minute, type digits: the picker takes them, no arrow key needed.
+TEST_F(PowerScheduleDialogTest, DigitsTypedAfterAClickSetTheHourOrTheMinute) {
+    CDiaSetOpenColseTimer& d = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTimeEdit* on = d.onTimeEdit();
+    QLineEdit* text = on->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+
+    // The middle of character k of "07:05": 0 lies in the hour, 4 in the minute.
+    const auto middleOf = [&](int k) {
+        const QFontMetrics metrics = text->fontMetrics();
+        const int left = text->contentsRect().left() + text->textMargins().left() + 2;
+        return QPoint(left + metrics.horizontalAdvance(text->text().left(k)) +
+                          metrics.horizontalAdvance(text->text().at(k)) / 2,
+                      text->height() / 2);
+    };
+    const QPoint hour = middleOf(0);
+    const QPoint minute = middleOf(4);
+
+    QTest::mouseClick(text, Qt::LeftButton, {}, hour);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(on, QStringLiteral("15"));
+    EXPECT_EQ(on->time(), QTime(15, 5)) << on->text().toStdString();
+
+    QTest::mouseClick(text, Qt::LeftButton, {}, minute);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(on, QStringLiteral("42"));
+    EXPECT_EQ(on->time(), QTime(15, 42)) << on->text().toStdString();
+
+    d.sendButton()->click();
+    ASSERT_TRUE(WaitForOutcome(d));
+    EXPECT_EQ(screen_.openTime, (TimeOfDay{15, 42}));
 }
 
 TEST(StorePowerScheduleTest, DisabledKeepsTheTimesEnabledTakesThem) {

@@ -135,27 +135,47 @@ TEST_F(SendDialogTest, RunModally_EndsWhenTheCloseButtonIsClickedAfterTheSend) {
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
 
-TEST_F(SendDialogTest, ThirdBlockNotAcknowledged_FillsBarOffersFailedCloseAndKeepsLastFrameText) {
+// Each of the card's faults at the third block: the bar stays at the two blocks the card took,
+// and the status says which block failed and why.
+TEST_F(SendDialogTest, ThirdBlockFails_BarStaysWhereItStoppedAndTheStatusSaysWhy) {
     AddClockPrograms(project_, 1);  // 1 parameter block and 5 dot blocks
-    cardsim::CardOptions options;
-    options.faults.missingAckAtBlock = 3;
-    PtyCard card(options);
-    SerialPortOpener opener = OpenerFor({&card});
-    CDiaSend& dialog = Show(opener);
-    ASSERT_TRUE(WaitForEnd());
+    cardsim::CardFaults noAck, wrongAck, hangUp;
+    noAck.missingAckAtBlock = 3;
+    wrongAck.wrongAckAtBlock = 3;
+    hangUp.hangUpAtBlock = 3;
+    struct Case {
+        const char* name;
+        cardsim::CardFaults faults;
+        QString status;
+    };
+    const Case cases[] = {
+        {"no answer", noAck, QStringLiteral("提示：第3帧（点阵第2块）发送失败，控制卡没有应答！")},
+        {"refused", wrongAck,
+         QStringLiteral("提示：第3帧（点阵第2块）发送失败，控制卡拒收（应答0xF9）！")},
+        {"line closed", hangUp,
+         QStringLiteral("提示：第3帧（点阵第2块）发送失败，串口连接已断开！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyCard card({kFamilyS, c.faults});
+        SerialPortOpener opener = OpenerFor({&card});
+        CDiaSend& dialog = Show(opener);
+        ASSERT_TRUE(WaitForEnd());
 
-    EXPECT_EQ(EndState(), kTransferFailed);
-    EXPECT_EQ(Status(), QStringLiteral("发送第2帧成功."));
-    EXPECT_EQ(Summary(), QStringLiteral("共有1屏，总6帧需要发送。"));
-    EXPECT_EQ(Bar().maximum(), 6);
-    EXPECT_EQ(Bar().value(), 6);
-    EXPECT_TRUE(Button().isVisible());
-    EXPECT_EQ(Button().text(), QStringLiteral("发送失败，关闭"));
-    EXPECT_EQ(card.host().Inspect([](const auto& c) { return c.transfersCompleted(); }), 0);
+        EXPECT_EQ(EndState(), kTransferFailed);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(dialog.statusLabel()->accessibleDescription(), c.status);
+        EXPECT_EQ(Summary(), QStringLiteral("共有1屏，总6帧需要发送。"));
+        EXPECT_EQ(Bar().maximum(), 6);
+        EXPECT_EQ(Bar().value(), 2);
+        EXPECT_TRUE(Button().isVisible());
+        EXPECT_EQ(Button().text(), QStringLiteral("发送失败，关闭"));
+        EXPECT_EQ(card.host().Inspect([](const auto& c) { return c.transfersCompleted(); }), 0);
 
-    QTest::keyClick(&dialog, Qt::Key_Return);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(SendDialogTest, CloseWhileSending_IsRefusedWithWaitMessageAndTheSendGoesOn) {

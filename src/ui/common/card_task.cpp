@@ -1,8 +1,30 @@
 #include "ui/common/card_task.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <system_error>
 
 namespace ledsign {
+
+QString CardCommandName(const QString& menuText) {
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)$"));
+    QString name = menuText;
+    name.remove(mnemonic);
+    return name.trimmed();
+}
+
+QString CardTaskRunningText(const QString& command) {
+    return QStringLiteral("%1：正在与控制卡通讯…").arg(command);
+}
+
+QString CardTaskEndedText(const QString& command, const QString& outcome, const QTime& at) {
+    // A status line has one line: a reason given on a second line follows after a space.
+    QString oneLine = outcome;
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("%1：%2（%3）")
+        .arg(command, oneLine, at.toString(QStringLiteral("HH:mm:ss")));
+}
 
 CardTask::CardTask(QObject* parent) : QObject(parent) {}
 
@@ -10,9 +32,11 @@ CardTask::~CardTask() {
     // The result posted back to this object is discarded with it.
     if (worker_.joinable())
         worker_.join();
+    if (busy_)
+        QGuiApplication::restoreOverrideCursor();
 }
 
-bool CardTask::Start(Exchange exchange) {
+bool CardTask::Start(Exchange exchange, const QString& command) {
     if (busy_ || !exchange)
         return false;
     if (worker_.joinable())
@@ -26,16 +50,31 @@ bool CardTask::Start(Exchange exchange) {
     } catch (const std::system_error&) {
         return false;
     }
-    busy_ = true;
-    emit busyChanged(true);
+    command_ = command;
+    SetBusy(true);
+    if (!command_.isEmpty())
+        emit statusChanged(CardTaskRunningText(command_));
     return true;
 }
 
 void CardTask::Deliver(const CommandResult& result) {
     worker_.join();
-    busy_ = false;
-    emit busyChanged(false);
+    SetBusy(false);
+    if (!command_.isEmpty()) {
+        emit statusChanged(CardTaskEndedText(command_, QString::fromStdString(result.message),
+                                             QTime::currentTime()));
+    }
     emit finished(result);
+}
+
+void CardTask::SetBusy(bool busy) {
+    busy_ = busy;
+    // The busy cursor, not the wait cursor: the window still answers while the card is asked.
+    if (busy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+    emit busyChanged(busy);
 }
 
 }  // namespace ledsign

@@ -46,11 +46,17 @@ CDiaPwd::CDiaPwd(const Settings& settings, Prompter& prompter, QWidget* parent)
 }
 
 void CDiaPwd::Confirm() {
-    if (CheckAccessPassword(settings_, code_->text())) {
-        accept();
-        return;
+    switch (VerifyAccessPassword(settings_, code_->text())) {
+        case AccessPasswordVerdict::kMatch:
+            accept();
+            return;
+        case AccessPasswordVerdict::kStoredCodeDamaged:
+            prompter_.Inform(this, kDamagedPasswordText);
+            break;
+        case AccessPasswordVerdict::kWrong:
+            prompter_.Inform(this, kWrongPasswordText);
+            break;
     }
-    prompter_.Inform(this, kWrongPasswordText);
     code_->selectAll();
     code_->setFocus();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // CDiaPwd: asks for the code that guards the screen settings. "确认" or Enter checks the
 // typed code against the settings file (never kept anywhere in the clear): a match ends the
-// dialog with Accepted; otherwise "密码错误，请重新输入" is shown and the dialog stays open.
+// dialog with Accepted; otherwise "密码错误，请重新输入" is shown (or, when the stored code is
+// damaged, how to set a new one) and the dialog stays open.
 // "取消" and the window's close button end it with Rejected; Escape does nothing.
 // UI thread only.
 
@@ -16,6 +17,9 @@ class Prompter;
 class Settings;
 
 inline const QString kWrongPasswordText = QStringLiteral("密码错误，请重新输入");
+// When the stored code is damaged no code can match; retrying is pointless.
+inline const QString kDamagedPasswordText =
+    QStringLiteral("保存的密码已损坏，无法核对。请用命令 ledsign-cli password 设置新密码。");
 
 class CDiaPwd : public QDialog {
     Q_OBJECT

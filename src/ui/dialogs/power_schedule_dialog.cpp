@@ -8,12 +8,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "link/card_commands.h"
 #include "ui/common/card_task.h"
 #include "ui/common/editor_panel.h"
+#include "ui/common/time_picker.h"
 #include "ui/dialogs/prompter.h"
 
 namespace ledsign {
@@ -36,7 +36,7 @@ PowerTime ToPowerTime(TimeOfDay time) {
 }
 
 QTimeEdit* MakeTimeEdit(TimeOfDay time, QWidget* parent) {
-    auto* edit = new QTimeEdit(parent);
+    auto* edit = new TimePicker(parent);
     edit->setDisplayFormat(kTimeFormat);
     if (time.IsValid())
         edit->setTime(ToQTime(time));
@@ -62,8 +62,8 @@ CDiaSetOpenColseTimer::CDiaSetOpenColseTimer(ScreenParams& screen, PortOpener& o
     connect(task_, &CardTask::finished, this, &CDiaSetOpenColseTimer::OnSent);
 
     auto* group = new QGroupBox(QStringLiteral("定时开关时间设置"), this);
-    enabled_ = new QCheckBox(group);
-    enabled_->setAccessibleName(QStringLiteral("启用定时开关机"));
+    enabled_ = new QCheckBox(QStringLiteral("启用定时开关机"), group);
+    enabled_->setAccessibleName(AccessibleNameFromLabel(enabled_->text()));
     enabled_->setChecked(screen_.OpenColseFlag);
     auto* onLabel = new QLabel(QStringLiteral("开机："), group);
     onTime_ = MakeTimeEdit(screen_.openTime, group);
@@ -123,12 +123,15 @@ void CDiaSetOpenColseTimer::UpdateControls() {
 void CDiaSetOpenColseTimer::Send() {
     if (task_->busy())
         return;
-    StorePowerSchedule(screen_, enabled_->isChecked(), FromQTime(onTime_->time()),
+    // The project takes the schedule only once the card has it (OnSent), so that a saved
+    // project never carries a schedule the card did not receive.
+    pending_ = screen_;
+    StorePowerSchedule(pending_, enabled_->isChecked(), FromQTime(onTime_->time()),
                        FromQTime(offTime_->time()));
     const CardLine line{screen_.port, screen_.baudRate};
-    const bool enabled = screen_.OpenColseFlag;
-    const PowerTime on = ToPowerTime(screen_.openTime);
-    const PowerTime off = ToPowerTime(screen_.closeTime);
+    const bool enabled = pending_.OpenColseFlag;
+    const PowerTime on = ToPowerTime(pending_.openTime);
+    const PowerTime off = ToPowerTime(pending_.closeTime);
     PortOpener& opener = opener_;
     task_->Start([&opener, line, enabled, on, off] {
         return PowerScheduleCommand(opener, line, enabled, on, off);
@@ -137,6 +140,11 @@ void CDiaSetOpenColseTimer::Send() {
 }
 
 void CDiaSetOpenColseTimer::OnSent(const CommandResult& result) {
+    if (result.succeeded()) {
+        screen_.OpenColseFlag = pending_.OpenColseFlag;
+        screen_.openTime = pending_.openTime;
+        screen_.closeTime = pending_.closeTime;
+    }
     UpdateControls();
     prompter_.Inform(this, QString::fromStdString(result.message));
     emit sendFinished(result.succeeded());

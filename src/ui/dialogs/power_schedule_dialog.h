@@ -1,9 +1,10 @@
 #pragma once
 // CDiaSetOpenColseTimer: the daily power schedule. The operator enables or disables it, picks
-// the switch-on and switch-off times (hours and minutes) and "发 送" stores them in the screen
-// parameters, then sends them to the card. The exchange runs off the user-interface thread;
-// while it runs the buttons are greyed and the dialog cannot be closed. A failure keeps the
-// dialog open with the values already stored; success ends it with Accepted.
+// the switch-on and switch-off times (hours and minutes) and "发 送" sends them to the card,
+// storing them in the screen parameters once the card has accepted them. The exchange runs off
+// the user-interface thread; while it runs the buttons are greyed and the dialog cannot be
+// closed. A failure keeps the dialog open with its values for another try and the screen
+// parameters unchanged; success ends it with Accepted.
 //
 // The screen parameters, the opener and the prompter belong to the caller and must outlive the
 // dialog. UI thread only.
@@ -23,8 +24,8 @@ class PortOpener;
 class Prompter;
 struct CommandResult;
 
-// What "发 送" stores before anything is sent: enabled, the flag and both times; disabled,
-// only the flag (the stored times are kept and still sent).
+// What "发 送" sends and, once the card accepted it, stores: enabled, the flag and both times;
+// disabled, only the flag (the stored times are kept and still sent).
 void StorePowerSchedule(ScreenParams& screen, bool enabled, TimeOfDay on, TimeOfDay off);
 
 class CDiaSetOpenColseTimer : public QDialog {
@@ -35,7 +36,7 @@ class CDiaSetOpenColseTimer : public QDialog {
                           QWidget* parent = nullptr);
     ~CDiaSetOpenColseTimer() override;
 
-    // "发 送": store, then send; does nothing while a send is running.
+    // "发 送": send, and store on success; does nothing while a send is running.
     void Send();
     // True from "发 送" until the card's outcome has been shown.
     bool sending() const;
@@ -62,6 +63,7 @@ class CDiaSetOpenColseTimer : public QDialog {
     void UpdateControls();
 
     ScreenParams& screen_;
+    ScreenParams pending_;  // what the running send carries
     PortOpener& opener_;
     Prompter& prompter_;
     CardTask* task_ = nullptr;

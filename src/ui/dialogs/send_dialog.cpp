@@ -6,23 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "link/card_probe.h"
 #include "model/project_model.h"
-#include "render/compile_for_card.h"
 #include "ui/dialogs/prompter.h"
 
 namespace ledsign {
-
-PreparedImage PrepareSendImage(ProjectModel& project, int cardType) {
-    CardImageForModel compiled = CompileForCard(project, cardType);
-    PreparedImage image;
-    image.screens = compiled.screens;
-    image.param = std::move(compiled.param);
-    image.dots = std::move(compiled.dots);
-    if (!compiled.check)
-        image.refusal = compiled.check.message.toStdString();
-    return image;
-}
 
 // Carries the worker's updates to the dialog's thread: each call becomes a queued invocation
 // on the dialog, so the worker never touches a widget and never waits for the UI.
@@ -104,36 +91,29 @@ CDiaSend::CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter
 
 CDiaSend::~CDiaSend() {
     if (worker_.joinable()) {
-        transfer_->Cancel();
+        delivery_->Cancel();
         worker_.join();
     }
 }
 
 TransferState CDiaSend::transferState() const {
-    return transfer_ ? transfer_->state() : kTransferRunning;
+    return delivery_ ? delivery_->state() : kTransferRunning;
 }
 
 void CDiaSend::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!transfer_)
+    if (!delivery_)
         StartWorker();
 }
 
 void CDiaSend::StartWorker() {
-    const CardLine line{project_.screen.port, project_.screen.baudRate};
-    const int projectCardType = project_.screen.cardType;
-    const bool ask = cardModel_ == CardModel::kAskTheCard;
-    auto prepare = [this, line, projectCardType, ask] {
-        int cardType = projectCardType;
-        if (ask) {
-            // The probe's question on this one port, before the size is judged.
-            const int ports[] = {line.port};
-            cardType = ProbeCard(opener_, ports).cardType.value_or(projectCardType);
-        }
-        return PrepareSendImage(project_, cardType);
+    const DeliveryTarget target{
+        .line = {project_.screen.port, project_.screen.baudRate},
+        .cardType = project_.screen.cardType,
+        .askCardModel = cardModel_ == CardModel::kAskTheCard,
     };
-    transfer_ = std::make_unique<ProjectTransfer>(opener_, line, std::move(prepare), *relay_);
-    worker_ = std::thread([transfer = transfer_.get()] { transfer->Run(); });
+    delivery_ = std::make_unique<ProjectDelivery>(project_, opener_, target, *relay_);
+    worker_ = std::thread([delivery = delivery_.get()] { delivery->Run(); });
 }
 
 void CDiaSend::keyPressEvent(QKeyEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // CDiaSend: the modal dialog that sends the project to the card. When first shown it starts a
 // worker thread that compiles the project, checks it against the card model's limits and
-// transfers it (ProjectTransfer); the dialog follows through queued updates and cannot be
+// transfers it (ProjectDelivery); the dialog follows through queued updates and cannot be
 // closed until the worker has finished.
 //
 // UI thread only, except that the worker reads the project while it compiles: nothing may edit
@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "link/project_transfer.h"
+#include "delivery/project_delivery.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,12 +25,6 @@ class Prompter;
 
 inline const QString kSendDialogTitle = QStringLiteral("发送数据");
 inline const QString kSendWaitText = QStringLiteral("请等待发送完毕!");
-
-// The project compiled and checked against the limits of card model `cardType` (a screen size
-// the model cannot drive is refused before compiling): what the transfer sends, or the
-// refusal that says why nothing is sent. Reads and replays the
-// project, so only one thread may use it meanwhile.
-PreparedImage PrepareSendImage(ProjectModel& project, int cardType);
 
 class CDiaSend : public QDialog {
     Q_OBJECT
@@ -91,7 +85,7 @@ class CDiaSend : public QDialog {
     QPushButton* button_ = nullptr;
 
     std::unique_ptr<Relay> relay_;
-    std::unique_ptr<ProjectTransfer> transfer_;
+    std::unique_ptr<ProjectDelivery> delivery_;
     std::thread worker_;
 };
 

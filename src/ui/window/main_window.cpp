@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,6 +82,12 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     connect(stop_, &CDiaStopShow::stopRequested, this, &CTavrelDlg::StopPreview);
 
     cardTask_ = new CardTask(this);
+    // The card commands say in the status bar what is being asked and when the card answered.
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setAccessibleName(QStringLiteral("状态栏"));
+    setFixedSize(sizeHint());
+    connect(cardTask_, &CardTask::statusChanged, statusBar(),
+            [bar = statusBar()](const QString& text) { bar->showMessage(text); });
     connect(cardTask_, &CardTask::busyChanged, this,
             [this](bool busy) { SetCardCommandsEnabled(!busy); });
     connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
@@ -228,11 +235,13 @@ PortOpener& CTavrelDlg::portOpener() {
     return *serialOpener_;
 }
 
-void CTavrelDlg::RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command) {
+void CTavrelDlg::RunCardCommand(int commandId,
+                                std::function<CommandResult(PortOpener&, CardLine)> command) {
     PortOpener* opener = &portOpener();
     const CardLine line{project_.screen.port, project_.screen.baudRate};
     cardTask_->Start(
-        [command = std::move(command), opener, line] { return command(*opener, line); });
+        [command = std::move(command), opener, line] { return command(*opener, line); },
+        CardCommandName(actions_.value(commandId)->text()));
 }
 
 void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
@@ -295,14 +304,15 @@ void CTavrelDlg::RunCommand(int commandId) {
         case kCmdSend:
             return OnSend();
         case kCmdSyncTime:
-            return RunCardCommand(
-                [](PortOpener& opener, CardLine line) { return SyncTimeCommand(opener, line); });
+            return RunCardCommand(kCmdSyncTime, [](PortOpener& opener, CardLine line) {
+                return SyncTimeCommand(opener, line);
+            });
         case kCmdReset:
-            return RunCardCommand(ResetCommand);
+            return RunCardCommand(kCmdReset, ResetCommand);
         case kCmdForceOn:
-            return RunCardCommand(ForceOnCommand);
+            return RunCardCommand(kCmdForceOn, ForceOnCommand);
         case kCmdForceOff:
-            return RunCardCommand(ForceOffCommand);
+            return RunCardCommand(kCmdForceOff, ForceOffCommand);
         case kCmdTimedPower: {
             CDiaSetOpenColseTimer dialog(project_.screen, portOpener(), prompter_, this);
             prompter_.Exec(dialog);

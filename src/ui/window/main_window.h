@@ -125,8 +125,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     QTreeWidgetItem* SelectedProgramItem();
     void OnSend();
     // A control command (clock sync, reset, force on/off) off the UI thread; its message when
-    // it has ended. The card commands are greyed meanwhile.
-    void RunCardCommand(std::function<CommandResult(PortOpener&, CardLine)> command);
+    // it has ended. The card commands are greyed meanwhile, and the status bar follows it.
+    void RunCardCommand(int commandId, std::function<CommandResult(PortOpener&, CardLine)> command);
     void SetCardCommandsEnabled(bool enabled);
 
     Prompter& prompter_;

@@ -1,0 +1,56 @@
+#include "delivery/project_delivery.h"
+
+#include "link/card_probe.h"
+#include "model/project_model.h"
+#include "render/card_limits.h"
+#include "render/compile_for_card.h"
+
+namespace ledsign {
+
+PreparedImage CheckedImage(int cardType, int screens, ByteVector param, ByteVector dots) {
+    PreparedImage image;
+    image.screens = screens;
+    const CardLimitCheck check = CheckCardLimits(cardType, screens, dots.size());
+    if (!check) {
+        image.refusal = check.message.toStdString();
+        return image;
+    }
+    image.param = std::move(param);
+    image.dots = std::move(dots);
+    return image;
+}
+
+PreparedImage PrepareCardImage(ProjectModel& project, int cardType) {
+    CardImageForModel compiled = CompileForCard(project, cardType);
+    PreparedImage image;
+    image.screens = compiled.screens;
+    image.param = std::move(compiled.param);
+    image.dots = std::move(compiled.dots);
+    if (!compiled.check)
+        image.refusal = compiled.check.message.toStdString();
+    return image;
+}
+
+ProjectDelivery::ProjectDelivery(ProjectModel& project, PortOpener& opener, DeliveryTarget target,
+                                 TransferObserver& observer, LocalClock now)
+    : project_(project),
+      opener_(opener),
+      target_(target),
+      transfer_(
+          opener, target.line, [this] { return Prepare(); }, observer, std::move(now)) {}
+
+TransferReport ProjectDelivery::Run() {
+    return transfer_.Run();
+}
+
+PreparedImage ProjectDelivery::Prepare() {
+    int cardType = target_.cardType;
+    if (target_.askCardModel) {
+        // The probe's question on this one port, before the size is judged.
+        const int ports[] = {target_.line.port};
+        cardType = ProbeCard(opener_, ports).cardType.value_or(target_.cardType);
+    }
+    return PrepareCardImage(project_, cardType);
+}
+
+}  // namespace ledsign
