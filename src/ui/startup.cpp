@@ -130,7 +130,7 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
     if (!projectFile.isEmpty())
         window_->OpenProjectFile(QFileInfo(projectFile).absoluteFilePath());
     if (probe_.result != kProbeFound)
-        prompter_.NotifyTopMost(kNoCardText, kNoCardCaption);
+        prompter_.NotifyTopMost(window_.get(), kNoCardText, kNoCardCaption);
     return *window_;
 }
 
