@@ -179,11 +179,7 @@ TEST_F(ProjectWindowTest, OpenWithUnsavedChanges_ChecksTheFileThenAsks) {
     CTavrelDlg& w = StartOn("show.pro");
     const QByteArray stored = ReadAll(PathIn("show.pro"));
     Edit();
-    QFile bad(PathIn("bad.pro"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not xml");
-    bad.close();
-    prompter_.QueueFile(bad.fileName());
+    prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
     EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
     EXPECT_EQ(Questions(), 0);

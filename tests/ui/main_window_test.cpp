@@ -194,11 +194,7 @@ TEST_F(MainWindowTest, SaveThatCannotWriteSaysSo) {
 TEST_F(MainWindowTest, OpenDamagedFileKeepsTheProject) {
     CTavrelDlg& w = Start();
     project().ProgramAt(0)->NodeName = QStringLiteral("保留");
-    QFile bad(PathIn("bad.pro"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not xml");
-    bad.close();
-    prompter_.QueueFile(bad.fileName());
+    prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
     EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("保留"));

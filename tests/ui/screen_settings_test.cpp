@@ -96,6 +96,13 @@ class ScreenSettingsDialogTest : public testing::Test {
 
     static QString Shown(const StepSpinBox* spin) { return spin->findChild<QLineEdit*>()->text(); }
 
+    // Nothing reached the settings file or the main window.
+    void ExpectNothingConfirmed() const {
+        EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
+        EXPECT_TRUE(applied.empty());
+        EXPECT_EQ(afterOkCalls, 0);
+    }
+
     test::TempDir folder;
     Settings settings;
     FakeDevices devices;
@@ -170,9 +177,7 @@ TEST_F(ScreenSettingsDialogTest, ValuesOutsideTheListsSelectNothingAndOkWantsAPo
     EXPECT_EQ(screen.baudRate, 19200);
     EXPECT_EQ(screen.ScanMode, 3);
     EXPECT_EQ(screen.Width, 320);
-    EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
-    EXPECT_TRUE(applied.empty());
-    EXPECT_EQ(afterOkCalls, 0);
+    ExpectNothingConfirmed();
 
     Choose(d.baudList(), 0);
     d.okButton()->click();
@@ -334,9 +339,7 @@ TEST_F(ScreenSettingsDialogTest, ScanChoiceAppliesItsRangeAtOnceAndCancelLeavesE
     EXPECT_EQ(screen.OE, 1);
     EXPECT_EQ(screen.baudRate, 57600);
     EXPECT_EQ(screen.Width, 1024);
-    EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
-    EXPECT_TRUE(applied.empty());
-    EXPECT_EQ(afterOkCalls, 0);
+    ExpectNothingConfirmed();
 }
 
 TEST_F(ScreenSettingsDialogTest, OkStoresEveryValueAndWritesTheScreenKeys) {
