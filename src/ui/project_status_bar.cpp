@@ -21,6 +21,8 @@ ProjectStatusBar::ProjectStatusBar(QWidget* parent) : QStatusBar(parent) {
     file_->setObjectName(QStringLiteral("projectFile"));
     change_ = new QLabel(this);
     change_->setObjectName(QStringLiteral("projectChanges"));
+    file_->setContentsMargins(4, 0, 4, 0);
+    change_->setContentsMargins(4, 0, 8, 0);
     addWidget(file_, 1);
     addPermanentWidget(change_);
     SetProject({}, false);
