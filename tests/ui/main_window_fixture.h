@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "model/project_file.h"
@@ -41,6 +42,13 @@ class MainWindowTest : public ::testing::Test {
         const QString path = PathIn(name);
         EXPECT_TRUE(SaveProject(p, path));
         return path;
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile file(PathIn(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
     }
 
     CTreeCtrlBT& tree() { return *window_->tree(); }

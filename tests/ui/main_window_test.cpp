@@ -105,23 +105,6 @@ TEST_F(MainWindowTest, DamagedLastProject_DefaultProjectWithoutMessageAndSaveAsk
 
 // --- Keys and closing ----------------------------------------------------------------------
 
-TEST_F(MainWindowTest, EnterAsksToSaveAndEscapeDoesNothing) {
-    CTavrelDlg& w = Start();
-    tree().setFocus();
-    QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_TRUE(prompter_.asked().empty());
-    EXPECT_TRUE(w.isVisible());
-    prompter_.QueueAnswer(Answer::kCancel);
-    QTest::keyClick(&w, Qt::Key_Return);
-    ASSERT_EQ(prompter_.asked().size(), 1u);
-    EXPECT_EQ(prompter_.asked()[0].text, QStringLiteral("是否要保存更改"));
-    EXPECT_TRUE(w.isVisible());
-    // Enter in the tree reaches the window too.
-    prompter_.QueueAnswer(Answer::kCancel);
-    QTest::keyClick(&tree(), Qt::Key_Enter);
-    EXPECT_EQ(prompter_.asked().size(), 2u);
-}
-
 TEST_F(MainWindowTest, CloseYesOnUntitledRunsSaveAsAndCancellingStillCloses) {
     CTavrelDlg& w = Start();
     prompter_.QueueAnswer(Answer::kYes);
@@ -211,11 +194,7 @@ TEST_F(MainWindowTest, SaveThatCannotWriteSaysSo) {
 TEST_F(MainWindowTest, OpenDamagedFileKeepsTheProject) {
     CTavrelDlg& w = Start();
     project().ProgramAt(0)->NodeName = QStringLiteral("保留");
-    QFile bad(PathIn("bad.pro"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not xml");
-    bad.close();
-    prompter_.QueueFile(bad.fileName());
+    prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
     EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("保留"));
@@ -464,10 +443,14 @@ QPushButton* ButtonWithText(QDialog& dialog, const QString& text) {
 }
 
 TEST_F(MainWindowTest, ScreenSettingsBehindThePasswordApplyTheCardsRange) {
+    // A default project of 1024 × 128 on a KV-S1, and a port every machine lists.
+    QFile ini(PathIn("LED.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SCREEN]\r\nwidth=1024\r\nheight=128\r\n[PORTS]\r\nCOM1=tcp://127.0.0.1:9\r\n");
+    ini.close();
     CTavrelDlg& w = Start();
-    project().screen.Width = 1024;
-    project().screen.Height = 128;
-    project().screen.cardType = kCardKvS1;
+    ASSERT_EQ(project().screen.Width, 1024);
+    ASSERT_EQ(project().screen.cardType, kCardKvS1);
     prompter_.QueueExec([](QDialog& password) {
         EXPECT_EQ(password.windowTitle(), QStringLiteral("请输入密码"));
         return int(QDialog::Accepted);

@@ -342,6 +342,17 @@ TEST(ScreenPanelTest, LoadNode_ShowsSizeScanPortBaudAndCardFamily) {
     EXPECT_EQ(family->text(), QStringLiteral("KV-M"));
 }
 
+TEST(ScreenPanelTest, LoadNode_ShowsAPortNotChosenAsADashNeverAsANumber) {
+    ClockProject p(192, 64, kCardKvS3);
+    CDiaScreen panel(p.host);
+    for (const int port : {0, -1}) {
+        p.host.model.screen.port = port;
+        panel.LoadNode(p.root);
+        EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("串口"))->text(), QStringLiteral("-"))
+            << port;
+    }
+}
+
 TEST(ScreenPanelTest, ModifyParameters_RunsTheScreenSettingsPath) {
     ClockProject p(256, 80, kCardKvS1);
     CDiaScreen panel(p.host);

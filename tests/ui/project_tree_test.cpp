@@ -349,6 +349,60 @@ TEST_F(ProjectTreeTest, LeftClickInIndentOrRightOfLabel_SelectsTheRow) {
     }
 }
 
+TEST_F(ProjectTreeTest, ClicksThatSelectNoOtherNode_KeepTheCurrentNodeHighlighted) {
+    project.currentProgram = second;
+    second->currentArea = clock;
+    tree.RebuildTree(project);
+    ShowTree();
+    QTreeWidgetItem* current = Area(1, 1);
+    ASSERT_EQ(tree.currentItem(), current);
+    const QRect last = tree.visualItemRect(Area(1, 1));
+    ASSERT_LT(last.bottom() + 20, tree.viewport()->height()) << "room below the last row";
+
+    Click(tree.viewport(), QPoint(20, last.bottom() + 20));  // empty space
+    EXPECT_EQ(tree.currentItem(), current);
+    EXPECT_TRUE(current->isSelected());
+
+    const QPoint onCurrent = RowCentre(current);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, onCurrent, tree.viewport()->mapToGlobal(onCurrent), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::ControlModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+    }
+    EXPECT_EQ(tree.currentItem(), current);
+    EXPECT_TRUE(current->isSelected());
+
+    Click(tree.viewport(), RowCentre(Program(0)));  // another node still takes the highlight
+    EXPECT_TRUE(Program(0)->isSelected());
+    EXPECT_FALSE(current->isSelected());
+}
+
+TEST_F(ProjectTreeTest, DeleteKey_OffersTheNodesOwnDeleteCommand) {
+    tree.RebuildTree(project);
+    QList<int> commands;
+    QObject::connect(&tree, &CTreeCtrlBT::commandTriggered,
+                     [&commands](int id) { commands << id; });
+    struct Case {
+        const char* what;
+        QTreeWidgetItem* item;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"screen", Root(), {}},
+        {"program", Program(1), {kCmdDeleteProgram}},
+        {"area", Area(1, 0), {kCmdDeleteArea}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        commands.clear();
+        tree.setCurrentItem(c.item);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tree, &del);
+        EXPECT_EQ(commands, c.expected);
+    }
+}
+
 TEST_F(ProjectTreeTest, LongName_WidensTheRowSoItScrollsInsteadOfBeingCut) {
     second->NodeName = QString(40, QChar(0x8282));  // 40 × 节
     tree.RebuildTree(project);

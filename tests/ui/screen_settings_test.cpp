@@ -22,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "ui/common/step_spin_box.h"
 #include "ui/dialogs/screen_settings_dialog.h"
+#include "ui/scripted_prompter.h"
 
 namespace ledsign {
 namespace {
@@ -60,12 +61,12 @@ class ScreenSettingsDialogTest : public testing::Test {
     }
 
     CDiaSetScrennSys& Open() {
-        dialog.emplace(screen, settings,
-                       ScreenSettingsActions{[this](int w, int h) {
-                                                 applied.push_back({w, h});
-                                             },
-                                             [this] { ++afterOkCalls; }},
-                       nullptr, devices.roots());
+        ScreenSettingsActions actions;
+        actions.programsFit = programsFit;
+        actions.mayReplaceProject = mayReplaceProject;
+        actions.applyScreenSize = [this](int w, int h) { applied.push_back({w, h}); };
+        actions.afterOk = [this] { ++afterOkCalls; };
+        dialog.emplace(screen, settings, prompter, std::move(actions), nullptr, devices.roots());
         return *dialog;
     }
 
@@ -95,10 +96,20 @@ class ScreenSettingsDialogTest : public testing::Test {
 
     static QString Shown(const StepSpinBox* spin) { return spin->findChild<QLineEdit*>()->text(); }
 
+    // Nothing reached the settings file or the main window.
+    void ExpectNothingConfirmed() const {
+        EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
+        EXPECT_TRUE(applied.empty());
+        EXPECT_EQ(afterOkCalls, 0);
+    }
+
     test::TempDir folder;
     Settings settings;
     FakeDevices devices;
     ScreenParams screen;
+    test::ScriptedPrompter prompter;
+    std::function<bool(int)> programsFit;
+    std::function<bool()> mayReplaceProject;
     std::optional<CDiaSetScrennSys> dialog;
     std::vector<std::pair<int, int>> applied;
     int afterOkCalls = 0;
@@ -145,19 +156,36 @@ TEST_F(ScreenSettingsDialogTest, EveryListIsFilledAndPresetFromTheScreen) {
     EXPECT_EQ(d.rangeLabel()->text(), QStringLiteral("KV-S3卡控制范围：32*16--1024*128"));
 }
 
-TEST_F(ScreenSettingsDialogTest, ValuesOutsideTheListsSelectNothingAndOkStoresMinusOne) {
+TEST_F(ScreenSettingsDialogTest, ValuesOutsideTheListsSelectNothingAndOkWantsAPortAndABaudRate) {
     screen.port = 7;  // no such device here
     screen.baudRate = 19200;
     screen.ScanMode = 3;
+    screen.Width = 320;  // a size change, so that a refusal is seen to keep the project too
     CDiaSetScrennSys& d = Open();
     EXPECT_EQ(d.portList()->currentIndex(), -1);
     EXPECT_EQ(d.baudList()->currentIndex(), -1);
     EXPECT_EQ(d.scanList()->currentIndex(), 0);
+    d.widthSpin()->stepBy(-2);
 
     d.okButton()->click();
-    EXPECT_EQ(screen.port, -1);
-    EXPECT_EQ(screen.baudRate, -1);
+    EXPECT_EQ(prompter.Texts(), QStringList{kNoPortChosenText});
+    Choose(d.portList(), 1);
+    d.okButton()->click();
+    EXPECT_EQ(prompter.LastText(), kNoBaudRateChosenText);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.port, 7);
+    EXPECT_EQ(screen.baudRate, 19200);
+    EXPECT_EQ(screen.ScanMode, 3);
+    EXPECT_EQ(screen.Width, 320);
+    ExpectNothingConfirmed();
+
+    Choose(d.baudList(), 0);
+    d.okButton()->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.port, 34);
+    EXPECT_EQ(screen.baudRate, 9600);
     EXPECT_EQ(screen.ScanMode, 49);
+    EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{256, 80}}));
 }
 
 TEST_F(ScreenSettingsDialogTest, PortOverridesOfTheSettingsFileNumberThePorts) {
@@ -290,28 +318,28 @@ TEST_F(ScreenSettingsDialogTest, ChangingTheModelResetsTheSpinsToTheStoredSizeCl
     EXPECT_EQ(screen.cardType, kCardKvS3);
 }
 
-TEST_F(ScreenSettingsDialogTest, ScanChoiceIsStoredAtOnceAndCancelKeepsItButWritesNothing) {
+TEST_F(ScreenSettingsDialogTest, ScanChoiceAppliesItsRangeAtOnceAndCancelLeavesEverything) {
     screen.cardType = kCardKvM2;
     screen.Width = 1024;
     screen.Height = 64;
     CDiaSetScrennSys& d = Open();
     Choose(d.scanList(), 5);  // 1/16
-    EXPECT_EQ(screen.ScanMode, 16);
-    // The indoor range applies straight away.
+    // The indoor range applies straight away; the screen takes the code only on OK.
     EXPECT_EQ(d.rangeLabel()->text(), QStringLiteral("KV-M2卡(室内)控制范围：32*16--512*128"));
     EXPECT_EQ(Shown(d.widthSpin()), QStringLiteral("512"));
+    d.heightSpin()->stepBy(4);  // 128 dots: the indoor rule limits the width
+    EXPECT_EQ(d.widthSpin()->maximum(), 16);
+    EXPECT_EQ(screen.ScanMode, 49);
 
     d.oeBox()->setChecked(false);
     Choose(d.baudList(), 3);
     d.cancelButton()->click();
     EXPECT_EQ(d.result(), QDialog::Rejected);
-    EXPECT_EQ(screen.ScanMode, 16);
+    EXPECT_EQ(screen.ScanMode, 49);
     EXPECT_EQ(screen.OE, 1);
     EXPECT_EQ(screen.baudRate, 57600);
     EXPECT_EQ(screen.Width, 1024);
-    EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
-    EXPECT_TRUE(applied.empty());
-    EXPECT_EQ(afterOkCalls, 0);
+    ExpectNothingConfirmed();
 }
 
 TEST_F(ScreenSettingsDialogTest, OkStoresEveryValueAndWritesTheScreenKeys) {
@@ -354,7 +382,8 @@ TEST_F(ScreenSettingsDialogTest, OkAppliesTheSizeOnlyWhenSizeOrModelChanged) {
         {"check boxes", [](CDiaSetScrennSys& d) { d.dataReversedBox()->setChecked(true); }, {}},
         {"width", [](CDiaSetScrennSys& d) { d.widthSpin()->stepBy(2); }, {{320, 80}}},
         {"height", [](CDiaSetScrennSys& d) { d.heightSpin()->stepBy(-1); }, {{256, 64}}},
-        {"model", [](CDiaSetScrennSys& d) { Choose(d.cardModelList(), kCardKvS2); }, {{256, 80}}},
+        {"model", [](CDiaSetScrennSys& d) { Choose(d.cardModelList(), kCardKvS2); }, {}},
+        {"scan mode", [](CDiaSetScrennSys& d) { Choose(d.scanList(), 4); }, {}},
         {"width there and back",
          [](CDiaSetScrennSys& d) {
              d.widthSpin()->stepBy(1);
@@ -373,6 +402,62 @@ TEST_F(ScreenSettingsDialogTest, OkAppliesTheSizeOnlyWhenSizeOrModelChanged) {
         d.okButton()->click();
         EXPECT_EQ(applied, c.applied);
     }
+}
+
+TEST_F(ScreenSettingsDialogTest, ModelChangeReplacesTheProjectOnlyWhenItsProgramsDoNotFit) {
+    std::vector<int> asked;
+    programsFit = [&asked](int cardType) {
+        asked.push_back(cardType);
+        return cardType != kCardKvS3;
+    };
+    for (const int model : {kCardKvS3, kCardKvM1}) {
+        SCOPED_TRACE(model);
+        screen.cardType = kCardKvS1;
+        applied.clear();
+        asked.clear();
+        CDiaSetScrennSys& d = Open();
+        Choose(d.cardModelList(), model);
+        d.okButton()->click();
+        EXPECT_EQ(asked, std::vector<int>{model});
+        EXPECT_EQ(applied.size(), model == kCardKvS3 ? 1u : 0u);
+        EXPECT_EQ(screen.cardType, model);
+    }
+}
+
+TEST_F(ScreenSettingsDialogTest, ReplacingTheProjectAsksFirstAndARefusalStoresNothing) {
+    int questions = 0;
+    bool answer = false;
+    mayReplaceProject = [&] {
+        ++questions;
+        return answer;
+    };
+    CDiaSetScrennSys& d = Open();
+    Choose(d.scanList(), 4);
+    d.okButton()->click();  // same size: the project stays, nothing to ask
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.ScanMode, 8);
+
+    screen.ScanMode = 49;
+    QFile::remove(settings.FilePath());
+    d.Initialise();
+    d.setResult(QDialog::Rejected);
+    Choose(d.scanList(), 5);
+    d.widthSpin()->stepBy(1);
+    d.okButton()->click();
+    EXPECT_EQ(questions, 1);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.ScanMode, 49);
+    EXPECT_EQ(screen.Width, 256);
+    EXPECT_FALSE(QFileInfo::exists(settings.FilePath()));
+    EXPECT_TRUE(applied.empty());
+
+    answer = true;
+    d.okButton()->click();
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(screen.ScanMode, 16);
+    EXPECT_EQ(applied, (std::vector<std::pair<int, int>>{{288, 80}}));
 }
 
 TEST_F(ScreenSettingsDialogTest, EnterAndEscapeDoNothingAndCloseCancels) {

@@ -82,9 +82,12 @@ class ScriptedPrompter : public Prompter {
         return f(dialog);
     }
 
-    void NotifyTopMost(const QString& text, const QString& caption) override {
+    void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override {
         asked_.push_back({QStringLiteral("notify"), text, caption});
+        notifyParent = parent;
     }
+    // The window the last NotifyTopMost belonged to.
+    QWidget* notifyParent = nullptr;
 
   private:
     Answer Next(Answer fallback) {

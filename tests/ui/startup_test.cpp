@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "link/pty_card.h"
 #include "model/project_file.h"
 #include "model/settings.h"
+#include "ui/app/app_setup.h"
 #include "ui/app/startup.h"
 #include "ui/common/command_ids.h"
 #include "ui/preview/screen_view.h"
@@ -40,10 +42,10 @@ bool SplashVisible() {
 // Records what was on screen when the no-card notice came up.
 class NoticePrompter : public test::ScriptedPrompter {
   public:
-    void NotifyTopMost(const QString& text, const QString& caption) override {
+    void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override {
         splashVisibleAtNotice = SplashVisible();
         windowVisibleAtNotice = window != nullptr && window() != nullptr && window()->isVisible();
-        ScriptedPrompter::NotifyTopMost(text, caption);
+        ScriptedPrompter::NotifyTopMost(parent, text, caption);
     }
     std::function<CTavrelDlg*()> window;
     bool splashVisibleAtNotice = true;
@@ -130,6 +132,8 @@ TEST_F(StartupTest, NoPorts_NoticeOverTheShownWindowAfterTheSplashAndConstructio
     EXPECT_EQ(prompter_.asked()[0].caption, QStringLiteral("友情提示！"));
     EXPECT_FALSE(prompter_.splashVisibleAtNotice);
     EXPECT_TRUE(prompter_.windowVisibleAtNotice);
+    // Owned by the stay-on-top main window, so it never hides behind it.
+    EXPECT_EQ(prompter_.notifyParent, &w);
     EXPECT_FALSE(SplashVisible());
 
     EXPECT_EQ(screen().port, 1);
@@ -143,6 +147,45 @@ TEST_F(StartupTest, NoPorts_NoticeOverTheShownWindowAfterTheSplashAndConstructio
     EXPECT_EQ(desk.bottom() - w.frameGeometry().bottom(), 40);
     EXPECT_TRUE(w.untitled());
     EXPECT_EQ(w.screenView()->pos(), QPoint(20, 20));
+}
+
+TEST(TopMostNoticeTest, BelongsToItsWindowStaysOnTopAndHoldsTheWholeApplication) {
+    QWidget window;
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const auto box = MakeTopMostNotice(&window, kNoCardText, kNoCardCaption);
+    EXPECT_EQ(box->parentWidget(), &window);
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->text(), kNoCardText);
+    EXPECT_EQ(box->windowTitle(), kNoCardCaption);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+}
+
+// The title a window manager shows: Qt's platform windows append " — " and the application's
+// display name, when one was set, unless the title already ends with it.
+QString ShownTitle(const QString& title) {
+    const QString name = QCoreApplication::applicationName();
+    // An unset display name follows the application name.
+    QCoreApplication::setApplicationName(QStringLiteral("probe-for-a-display-name"));
+    const QString display = QGuiApplication::applicationDisplayName();
+    const bool displayNameSet = display != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    if (!displayNameSet || title.endsWith(display))
+        return title;
+    return title + QStringLiteral(" \u2014 ") + display;
+}
+
+TEST_F(StartupTest, EditorWindowsShowExactlyTheirOwnTitles) {
+    PrepareEditorApplication(*qApp);
+    CTavrelDlg& w = Start();
+    EXPECT_EQ(ShownTitle(w.windowTitle()), QStringLiteral("LED控制软件V2.0---Orvane"));
+    const auto notice = MakeTopMostNotice(&w, kNoCardText, kNoCardCaption);
+    EXPECT_EQ(ShownTitle(notice->windowTitle()), QStringLiteral("友情提示！"));
+    QMessageBox question(QMessageBox::Question, QStringLiteral("文件覆盖询问"), QStringLiteral("?"),
+                         QMessageBox::Yes | QMessageBox::No, &w);
+    EXPECT_EQ(ShownTitle(question.windowTitle()), QStringLiteral("文件覆盖询问"));
 }
 
 TEST_F(StartupTest, CardOnTheSecondOfThreePorts_IsStoredBeforeTheDefaultProjectIsMade) {

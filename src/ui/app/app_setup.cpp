@@ -8,11 +8,16 @@
 
 namespace ledsign {
 
-void PrepareEditorApplication(QApplication& app) {
+void SetEditorIdentity() {
     QApplication::setApplicationName(QStringLiteral("ledsign"));
-    QApplication::setApplicationDisplayName(QStringLiteral("LED控制软件"));
+    // No display name: the platform would append it to every window title ("… — name"), and
+    // each window's title is exactly its own.
     QApplication::setApplicationVersion(QStringLiteral(LEDSIGN_VERSION));
     QApplication::setWindowIcon(AppIcon());
+}
+
+void PrepareEditorApplication(QApplication& app) {
+    SetEditorIdentity();
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const QString& name : {QStringLiteral("qtbase_zh_CN")}) {
         auto* translator = new QTranslator(&app);

@@ -8,5 +8,7 @@ namespace ledsign {
 
 // Installs the translations when they are there; a missing file leaves Qt's English texts.
 void PrepareEditorApplication(QApplication& app);
+// The application's name, version and icon (part of PrepareEditorApplication).
+void SetEditorIdentity();
 
 }  // namespace ledsign

@@ -79,11 +79,18 @@ int WidgetPrompter::Exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-void WidgetPrompter::NotifyTopMost(const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& text,
+                                               const QString& caption) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text, QMessageBox::Ok,
+                                             parent);
+    // Modality first: setting it clears a stay-on-top flag set before.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return box;
+}
+
+void WidgetPrompter::NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) {
+    MakeTopMostNotice(parent, text, caption)->exec();
 }
 
 }  // namespace ledsign

@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <QTextCharFormat>
+#include <memory>
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace ledsign {
@@ -48,12 +50,17 @@ class Prompter {
                                                       const QTextCharFormat& initial) = 0;
     // Runs a modal dialog (password, settings, send, …) and returns its result code.
     virtual int Exec(QDialog& dialog) = 0;
-    // A notice with the question icon and OK that belongs to no window: top-most and modal
-    // to the whole application (the start-up's "no card found").
-    virtual void NotifyTopMost(const QString& text, const QString& caption) {
-        Inform(nullptr, text, caption);
+    // A notice with the question icon and OK, top-most and modal to the whole application
+    // (the start-up's "no card found"). It belongs to parent, so it never hides behind that
+    // window even when the window stays on top.
+    virtual void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) {
+        Inform(parent, text, caption);
     }
 };
+
+// The box NotifyTopMost shows, not yet shown.
+std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& text,
+                                               const QString& caption);
 
 // The real dialogs.
 class WidgetPrompter : public Prompter {
@@ -66,7 +73,7 @@ class WidgetPrompter : public Prompter {
     std::optional<QTextCharFormat> ChooseFont(QWidget* parent,
                                               const QTextCharFormat& initial) override;
     int Exec(QDialog& dialog) override;
-    void NotifyTopMost(const QString& text, const QString& caption) override;
+    void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override;
 };
 
 }  // namespace ledsign

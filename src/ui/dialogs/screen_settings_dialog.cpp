@@ -15,6 +15,7 @@
 #include "render/card_ranges.h"
 #include "ui/common/editor_panel.h"
 #include "ui/common/step_spin_box.h"
+#include "ui/dialogs/prompter.h"
 
 namespace ledsign {
 
@@ -67,11 +68,12 @@ void SelectValue(QComboBox* list, int value) {
 }  // namespace
 
 CDiaSetScrennSys::CDiaSetScrennSys(ScreenParams& screen, const Settings& settings,
-                                   ScreenSettingsActions actions, QWidget* parent,
-                                   DeviceRoots deviceRoots)
+                                   Prompter& prompter, ScreenSettingsActions actions,
+                                   QWidget* parent, DeviceRoots deviceRoots)
     : QDialog(parent),
       screen_(screen),
       settings_(settings),
+      prompter_(prompter),
       actions_(std::move(actions)),
       deviceRoots_(std::move(deviceRoots)) {
     setWindowTitle(QStringLiteral("设置屏参"));
@@ -138,6 +140,7 @@ void CDiaSetScrennSys::Initialise() {
     for (const ScanModeEntry& entry : kScanModeList)
         scan_->addItem(QString::fromUtf8(entry.text), entry.code);
     scan_->setCurrentIndex(ScanModePosition(screen_.ScanMode));
+    scanMode_ = screen_.ScanMode;
 
     colour_->clear();
     colour_->addItem(QStringLiteral("单色"), 0);
@@ -173,7 +176,7 @@ int CDiaSetScrennSys::SelectedCardModel() const {
 
 void CDiaSetScrennSys::ApplyCardRanges() {
     const CardRanges r =
-        CardRangesFor(SelectedCardModel(), screen_.ScanMode, screen_.Width, screen_.Height);
+        CardRangesFor(SelectedCardModel(), scanMode_, screen_.Width, screen_.Height);
     width_->setRange(r.widthSpin.min, r.widthSpin.max);
     height_->setRange(r.heightSpin.min, r.heightSpin.max);
     range_->setText(r.rangeText);
@@ -186,7 +189,7 @@ void CDiaSetScrennSys::ApplyCardRanges() {
 void CDiaSetScrennSys::ChooseScanMode(int index) {
     if (index < 0)
         return;
-    screen_.ScanMode = scan_->itemData(index).toInt();
+    scanMode_ = scan_->itemData(index).toInt();
     ApplyCardRanges();
 }
 
@@ -196,7 +199,7 @@ void CDiaSetScrennSys::WidthMoved(int position) {
 
 void CDiaSetScrennSys::HeightMoved(int position) {
     height_->setShownNumber(position * kHeightStep);
-    if (!HeightLimitsWidth(SelectedCardModel(), screen_.ScanMode))
+    if (!HeightLimitsWidth(SelectedCardModel(), scanMode_))
         return;
     const WidthLimit limit = WidthLimitForHeight(position, width_->shownNumber());
     width_->setRange(limit.widthSpin.min, limit.widthSpin.max);
@@ -205,26 +208,39 @@ void CDiaSetScrennSys::HeightMoved(int position) {
 }
 
 void CDiaSetScrennSys::Confirm() {
-    screen_.port = SelectedValue(port_);
+    // Without a line every card command would fail later with a port or speed of -1.
+    if (SelectedValue(port_) < 0) {
+        prompter_.Inform(this, kNoPortChosenText);
+        return;
+    }
+    if (SelectedValue(baud_) < 0) {
+        prompter_.Inform(this, kNoBaudRateChosenText);
+        return;
+    }
     const int model = SelectedCardModel();
+    const int width = width_->shownNumber();
+    const int height = height_->shownNumber();
+    const bool sizeChanged = width != screen_.Width || height != screen_.Height;
     const bool modelChanged = model != screen_.cardType;
+    const bool replace =
+        sizeChanged || (modelChanged && actions_.programsFit && !actions_.programsFit(model));
+    if (replace && actions_.mayReplaceProject && !actions_.mayReplaceProject())
+        return;
+
+    screen_.port = SelectedValue(port_);
     screen_.cardType = model;
     screen_.baudRate = SelectedValue(baud_);
     screen_.ScanMode = SelectedValue(scan_);
     screen_.OE = oe_->isChecked() ? 1 : 0;
     screen_.DataReversed = dataReversed_->isChecked() ? 1 : 0;
 
-    const int width = width_->shownNumber();
-    const int height = height_->shownNumber();
     ScreenParams written = screen_;
     written.Width = width;
     written.Height = height;
     settings_.WriteScreenSettings(written);  // a file that cannot be written is not reported
 
-    if (width != screen_.Width || height != screen_.Height || modelChanged) {
-        if (actions_.applyScreenSize)
-            actions_.applyScreenSize(width, height);
-    }
+    if (replace && actions_.applyScreenSize)
+        actions_.applyScreenSize(width, height);
     if (actions_.afterOk)
         actions_.afterOk();
     accept();

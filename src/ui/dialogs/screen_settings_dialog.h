@@ -5,9 +5,10 @@
 // 16 dots (height).
 //
 // The controls are filled from ScreenParams when the dialog is made and on Initialise().
-// Choosing a scan mode stores its code in ScreenParams at once, and Cancel does not undo it;
-// everything else reaches ScreenParams and "LED.ini" only on "确认". Enter and Escape do
-// nothing; "取消" and the close button end the dialog with Rejected. UI thread only.
+// A scan mode chosen applies its size range at once; like every other value it reaches
+// ScreenParams and "LED.ini" only on "确认", so "取消" leaves both as they were. "确认" without a
+// port or baud rate is refused with a message. Enter and Escape do nothing; "取消" and the
+// close button end the dialog with Rejected. UI thread only.
 
 #include <QDialog>
 #include <functional>
@@ -21,28 +22,41 @@ class QPushButton;
 
 namespace ledsign {
 
+class Prompter;
 class Settings;
 class StepSpinBox;
 struct ScreenParams;
 
-// What the main window does after "确认".
+// "确认" refused: no port or no baud rate selected.
+inline const QString kNoPortChosenText = QStringLiteral("请选择控制卡所连接的串口！");
+inline const QString kNoBaudRateChosenText = QStringLiteral("请选择波特率！");
+
+// What the main window does on "确认". The project is replaced only when the size changes or
+// its programs do not fit the new card model.
 struct ScreenSettingsActions {
     // Stores the new size (dots) in ScreenParams, replaces the project by the default project
-    // of that size and rebuilds the screen view. Called only when the size or the card model
-    // changed.
+    // of that size and rebuilds the screen view.
     std::function<void(int width, int height)> applyScreenSize;
     // Refreshes the screen panel from the tree's root and selects the root.
     std::function<void()> afterOk;
+    // Whether the project's programs still fit this card model (CardType) at the stored size.
+    // Absent: they do.
+    std::function<bool(int cardType)> programsFit = {};
+    // Asked before a confirmation that replaces the project (the operator may save it first);
+    // false leaves ScreenParams, "LED.ini" and the project as they were and the dialog open.
+    // Absent: the project may be replaced.
+    std::function<bool()> mayReplaceProject = {};
 };
 
 class CDiaSetScrennSys : public QDialog {
     Q_OBJECT
 
   public:
-    // screen, settings and the dialog's parent must outlive the dialog. deviceRoots is where
-    // the port list looks for serial devices.
-    CDiaSetScrennSys(ScreenParams& screen, const Settings& settings, ScreenSettingsActions actions,
-                     QWidget* parent = nullptr, DeviceRoots deviceRoots = {});
+    // screen, settings, prompter and the dialog's parent must outlive the dialog. deviceRoots
+    // is where the port list looks for serial devices.
+    CDiaSetScrennSys(ScreenParams& screen, const Settings& settings, Prompter& prompter,
+                     ScreenSettingsActions actions, QWidget* parent = nullptr,
+                     DeviceRoots deviceRoots = {});
     ~CDiaSetScrennSys() override;
 
     // Fills and presets every control from ScreenParams.
@@ -78,7 +92,10 @@ class CDiaSetScrennSys : public QDialog {
 
     ScreenParams& screen_;
     const Settings& settings_;
+    Prompter& prompter_;
     ScreenSettingsActions actions_;
+    // The scan code chosen in this showing; ScreenParams takes it on "确认".
+    int scanMode_ = 0;
     DeviceRoots deviceRoots_;
 
     QComboBox* port_ = nullptr;

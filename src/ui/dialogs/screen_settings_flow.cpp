@@ -10,7 +10,7 @@ bool RunScreenSettingsFlow(QWidget* parent, Prompter& prompter, ScreenParams& sc
     CDiaPwd password(settings, prompter, parent);
     if (prompter.Exec(password) != QDialog::Accepted)
         return false;
-    CDiaSetScrennSys dialog(screen, settings, std::move(actions), parent);
+    CDiaSetScrennSys dialog(screen, settings, prompter, std::move(actions), parent);
     return prompter.Exec(dialog) == QDialog::Accepted;
 }
 

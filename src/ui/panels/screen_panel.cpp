@@ -121,7 +121,9 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
     width_->setText(QString::number(screen.Width));
     height_->setText(QString::number(screen.Height));
     scanMode_->setText(ScanModeText(screen.ScanMode));
-    port_->setText(QStringLiteral("com%1").arg(screen.port));
+    // A port the operator has not chosen yet is shown as none, never as a number.
+    port_->setText(screen.port > 0 ? QStringLiteral("com%1").arg(screen.port)
+                                   : QStringLiteral("-"));
     baudRate_->setText(QString::number(screen.baudRate));
     if (const QString family = CardFamilyText(screen.cardType); !family.isEmpty())
         cardFamily_->setText(family);

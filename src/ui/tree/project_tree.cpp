@@ -323,7 +323,28 @@ void CTreeCtrlBT::keyPressEvent(QKeyEvent* event) {
         ShowCurrentItemMenu();
         return;
     }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        // The node's own "删除该项"; the screen node has none.
+        const QList<int> commands = ContextMenuCommands(NodeDepth(currentItem()));
+        for (const int command : {kCmdDeleteProgram, kCmdDeleteArea}) {
+            if (commands.contains(command))
+                emit commandTriggered(command);
+        }
+        return;
+    }
     QTreeWidget::keyPressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags CTreeCtrlBT::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    // The selection is the node whose panel is shown: only another node replaces it.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags flags = QTreeWidget::selectionCommand(index, event);
+    if (flags.testAnyFlags(QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
 }
 
 void CTreeCtrlBT::ShowCurrentItemMenu() {

@@ -7,8 +7,10 @@
 // Selecting a node is reported through QTreeWidget::currentItemChanged; the main window
 // switches panels on it. A right click (or the keyboard's context-menu key) selects the node
 // under the cursor first, then offers the context menu of its depth; the chosen command is
-// reported by commandTriggered. Hit-testing is by row: a point anywhere on a row, in its
-// indent or right of its label, finds that row's item.
+// reported by commandTriggered, as is Delete on a program or area node (its "删除该项").
+// Hit-testing is by row: a point anywhere on a row, in its indent or right of its label, finds
+// that row's item. The current node stays highlighted: clicking empty space or Ctrl-clicking
+// it never leaves the node whose panel is shown without its band.
 // UI thread only.
 
 #include <QIcon>
@@ -73,6 +75,8 @@ class CTreeCtrlBT : public QTreeWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
 
   private:
     // The point moved sideways into the column, so the view's hit-tests find its row.

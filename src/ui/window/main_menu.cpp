@@ -63,4 +63,17 @@ const QList<ToolButton>& MainToolBar() {
     return bar;
 }
 
+QKeySequence CommandShortcut(int command) {
+    switch (command) {
+        case kCmdNew:
+            return QKeySequence(Qt::CTRL | Qt::Key_N);
+        case kCmdOpen:
+            return QKeySequence(Qt::CTRL | Qt::Key_O);
+        case kCmdSave:
+            return QKeySequence(Qt::CTRL | Qt::Key_S);
+        default:
+            return {};
+    }
+}
+
 }  // namespace ledsign

@@ -3,6 +3,7 @@
 // in order; id 0 is a separator) and the toolbar's ten positions. The window builds its
 // QMenuBar and QToolBar from these tables; tests read them.
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
@@ -27,5 +28,8 @@ struct ToolButton {
 const QList<MenuPopup>& MainMenu();
 // The toolbar: 打开, 保存, separator, 添加节目, 添加单行, 添加多行, 添加时间, 矫正时间, 演示, 发送.
 const QList<ToolButton>& MainToolBar();
+// The keyboard shortcut of a menu command (Ctrl+N New, Ctrl+O Open, Ctrl+S Save); empty for
+// the others. The item texts stay as they are.
+QKeySequence CommandShortcut(int command);
 
 }  // namespace ledsign

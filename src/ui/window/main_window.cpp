@@ -1,6 +1,7 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 
 #include "link/serial_port_opener.h"
+#include "model/card_model_change.h"
 #include "model/project_file.h"
 #include "render/project_values.h"
 #include "ui/common/card_task.h"
@@ -33,6 +35,7 @@
 #include "ui/preview/screen_view_geometry.h"
 #include "ui/tree/project_tree.h"
 #include "ui/window/main_menu.h"
+#include "ui/window/project_status_bar.h"
 
 namespace ledsign {
 
@@ -53,6 +56,10 @@ constexpr int kRightGap = 20;
 constexpr int kBottomGap = 40;
 
 const QString kProjectFilter = QStringLiteral("project files(*.pro)");
+const QString kSaveChangesQuestion = QStringLiteral("是否要保存更改");
+
+constexpr int kStatusSoonMs = 150;
+constexpr int kStatusPollMs = 1000;
 
 // The system's reason goes on a second line, as the port failures show theirs.
 QString WithReason(const QString& message, const QString& reason) {
@@ -72,6 +79,16 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     previewTimer_.setTimerType(Qt::PreciseTimer);
     previewTimer_.setInterval(kPreviewTickMs);
     connect(&previewTimer_, &QTimer::timeout, this, [this] { view_->Tick(); });
+    statusSoon_.setSingleShot(true);
+    statusSoon_.setInterval(kStatusSoonMs);
+    statusPoll_.setInterval(kStatusPollMs);
+    for (QTimer* timer : {&statusSoon_, &statusPoll_}) {
+        connect(timer, &QTimer::timeout, this, [this] {
+            // A modal dialog may be sending the project from another thread: no reading then.
+            if (QApplication::activeModalWidget() == nullptr)
+                RefreshProjectStatus();
+        });
+    }
 
     BuildMenus();
     BuildClientArea();
@@ -82,12 +99,12 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     connect(stop_, &CDiaStopShow::stopRequested, this, &CTavrelDlg::StopPreview);
 
     cardTask_ = new CardTask(this);
-    // The card commands say in the status bar what is being asked and when the card answered.
-    statusBar()->setSizeGripEnabled(false);
-    statusBar()->setAccessibleName(QStringLiteral("状态栏"));
-    setFixedSize(sizeHint());
-    connect(cardTask_, &CardTask::statusChanged, statusBar(),
-            [bar = statusBar()](const QString& text) { bar->showMessage(text); });
+    // The status bar names the project's file and its unsaved changes, and the card commands
+    // say there what is being asked and when the card answered.
+    status_ = new ProjectStatusBar(this);
+    setStatusBar(status_);
+    connect(cardTask_, &CardTask::statusChanged, status_,
+            [bar = status_](const QString& text) { bar->showMessage(text); });
     connect(cardTask_, &CardTask::busyChanged, this,
             [this](bool busy) { SetCardCommandsEnabled(!busy); });
     connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
@@ -113,6 +130,7 @@ void CTavrelDlg::BuildMenus() {
                 continue;
             }
             QAction* action = menu->addAction(CommandIcon(item.command), item.text);
+            action->setShortcut(CommandShortcut(item.command));
             const int id = item.command;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
             actions_.insert(id, action);
@@ -171,20 +189,21 @@ void CTavrelDlg::BuildClientArea() {
 }
 
 void CTavrelDlg::Initialise() {
-    untitled_ = false;
     PlaceOnScreen();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     settings_.ReadScreenSettings(project_.screen);
-    const QString last = settings_.ReadLastProject();
+    QString last = settings_.ReadLastProject();
     if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_)) {
         project_.MakeDefault();
-        untitled_ = true;
+        last.clear();
     }
     PlaceScreenViewForEditing();
     view_->show();
     stop_->hide();
     RebuildTree();
+    TakeProjectFile(last);
+    statusPoll_.start();
 }
 
 void CTavrelDlg::PlaceOnScreen() {
@@ -204,18 +223,23 @@ void CTavrelDlg::PlaceScreenViewForEditing() {
 
 void CTavrelDlg::RepaintScreenView() {
     view_->Refresh();
+    statusSoon_.start();
 }
 
 void CTavrelDlg::SetNodeText(QTreeWidgetItem* item, const QString& text) {
     if (item != nullptr)
         item->setText(0, ShownName(text));
+    statusSoon_.start();
 }
 
 void CTavrelDlg::RunScreenSettings() {
     ScreenSettingsActions actions;
+    actions.programsFit = [this](int cardType) { return ProgramsFitCardModel(project_, cardType); };
+    actions.mayReplaceProject = [this] { return MayReplaceProject(); };
     actions.applyScreenSize = [this](int width, int height) { ApplyScreenSize(width, height); };
     actions.afterOk = [this] {
         cardModelKnown_ = true;
+        AdoptCardModel(project_, project_.screen.cardType);
         QTreeWidgetItem* root = tree_->topLevelItem(0);
         screenPanel_->LoadNode(root);
         tree_->setCurrentItem(root);
@@ -271,6 +295,11 @@ void CTavrelDlg::RunCommand(int commandId) {
     // One card exchange at a time: the card commands are greyed while one runs.
     if (cardTask_->busy() && actions_.contains(commandId) && !actions_[commandId]->isEnabled())
         return;
+    RunCommandNow(commandId);
+    RefreshProjectStatus();
+}
+
+void CTavrelDlg::RunCommandNow(int commandId) {
     switch (commandId) {
         case kCmdNew:
             return OnNew();
@@ -392,10 +421,36 @@ void CTavrelDlg::OnSelectionChanged(QTreeWidgetItem* item) {
 
 // --- File commands -------------------------------------------------------------------------
 
+bool CTavrelDlg::MayReplaceProject() {
+    if (!changes_.HasUnsavedChanges())
+        return true;
+    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
+        case Answer::kYes:
+            // Unlike closing, a Save As dialog cancelled here keeps the project.
+            return OnSave() == SaveOutcome::kSaved;
+        case Answer::kNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CTavrelDlg::TakeProjectFile(const QString& path) {
+    projectPath_ = path;
+    changes_.MarkSaved();
+    RefreshProjectStatus();
+}
+
+void CTavrelDlg::RefreshProjectStatus() {
+    status_->SetProject(projectPath_, changes_.HasUnsavedChanges());
+}
+
 void CTavrelDlg::OnNew() {
+    if (!MayReplaceProject())
+        return;
     project_.MakeDefault();
-    untitled_ = true;
     RebuildTree();
+    TakeProjectFile({});
 }
 
 void CTavrelDlg::OnOpen() {
@@ -420,25 +475,38 @@ bool CTavrelDlg::ReportValueProblems() {
 }
 
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
+    const QString damaged = QStringLiteral("项目文件已经损坏");
+    // A trial load first: a damaged file is reported before any question about the edits.
+    ProjectModel trial;
+    trial.screen = project_.screen;
+    if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
+        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+        return false;
+    }
+    if (!MayReplaceProject())
+        return false;
     // The load replaces the programs only when the whole file is good.
     if (const LoadResult loaded = LoadProject(path, project_); !loaded) {
-        prompter_.Inform(this,
-                         WithReason(QStringLiteral("项目文件已经损坏"), UnreadableReason(loaded)));
+        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
         return false;
     }
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
-    untitled_ = false;
+    TakeProjectFile(path);
     return true;
 }
 
 CTavrelDlg::SaveOutcome CTavrelDlg::OnSave() {
-    if (untitled_)
+    if (untitled())
         return OnSaveAs();
-    return WriteProject(ResolveSavePath(settings_, QDateTime::currentDateTime()))
-               ? SaveOutcome::kSaved
-               : SaveOutcome::kWriteFailed;
+    // The window's own file, not "profile": another window may have opened another project
+    // since, and LED.ini may not have taken this one.
+    if (!WriteProject(projectPath_))
+        return SaveOutcome::kWriteFailed;
+    settings_.WriteLastProject(projectPath_);
+    TakeProjectFile(projectPath_);
+    return SaveOutcome::kSaved;
 }
 
 CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
@@ -457,8 +525,8 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
     }
     if (!WriteProject(path))
         return SaveOutcome::kWriteFailed;
-    untitled_ = false;
     settings_.WriteLastProject(path);
+    TakeProjectFile(path);
     return SaveOutcome::kSaved;
 }
 
@@ -476,7 +544,7 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    switch (prompter_.AskYesNoCancel(this, QStringLiteral("是否要保存更改"))) {
+    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
         case Answer::kYes:
             // The operator asked to keep the edits: when they could not be written, the
             // window stays so nothing is lost. Declining the file dialog still closes.
@@ -493,6 +561,7 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
     }
     closeConfirmed_ = true;
     previewTimer_.stop();
+    statusPoll_.stop();
     view_->hide();
     stop_->hide();
     event->accept();
@@ -502,9 +571,8 @@ void CTavrelDlg::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            close();
-            return;
         case Qt::Key_Escape:
+            // Enter left over from a name box or the tree must not end the program.
             return;
         default:
             QMainWindow::keyPressEvent(event);
@@ -607,8 +675,8 @@ void CTavrelDlg::ApplyScreenSize(int width, int height) {
         tree_->setCurrentItem(root);
     project_.MakeDefault();
     PlaceScreenViewForEditing();
-    untitled_ = true;
     RebuildTree();
+    TakeProjectFile({});
 }
 
 // --- Preview -------------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 // menu, toolbar and the tree's context menus issue the commands (command_ids.h).
 //
 // Every question and file dialog goes through the Prompter given at construction, so tests
-// answer them. UI thread only.
+// answer them. Each window saves to the project file it opened or last saved ("profile" in
+// LED.ini only tells the next start what to restore); New, Open and a screen size change ask
+// whether to save a project with unsaved changes before they replace it. The status line
+// shows the file and whether it has unsaved changes. UI thread only.
 
 #include <QMainWindow>
 #include <QTimer>
@@ -14,6 +17,7 @@
 
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
+#include "model/project_changes.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/editor_host.h"
@@ -31,6 +35,7 @@ class CDiaStopShow;
 class CDiaTime;
 class CTreeCtrlBT;
 class CardTask;
+class ProjectStatusBar;
 
 inline const QString kMainWindowTitle = QStringLiteral("LED控制软件V2.0---Orvane");
 
@@ -43,7 +48,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     ~CTavrelDlg() override;
 
     // The start-up initialisation: screen settings from LED.ini, the last project restored
-    // (or the default project, untitled), the screen view at (20, 20), the tree rebuilt.
+    // (or the default project, untitled), the screen view at (20, 20), the tree rebuilt. The
+    // project as restored has no unsaved changes.
     void Initialise();
     // Moves the window, unresized, so that its frame ends 20 dots left of the screen's right
     // edge and 40 dots above its bottom edge. The frame's size is known only once the window
@@ -66,12 +72,14 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // Rebuilds the tree from the project (selects the current program's current area, else
     // the current program).
     void RebuildTree();
-    // The settings dialog's new size: the default project in that size, untitled.
+    // The settings dialog's new size: the default project in that size, untitled. Replaces
+    // the project without asking (the settings dialog has asked).
     void ApplyScreenSize(int width, int height);
     void StartPreview();
     void StopPreview();
     // Opens a project file as the Open command does after its file dialog; false (with the
-    // message) when the file cannot be loaded.
+    // message) when the file cannot be loaded, or when the operator kept the project with
+    // unsaved changes.
     bool OpenProjectFile(const QString& path);
     // Says which values of the project no card takes (a file can hold any); true when there
     // were some.
@@ -83,7 +91,11 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     PortOpener& portOpener();
     void SetPortOpener(PortOpener* opener) { opener_ = opener; }
 
-    bool untitled() const { return untitled_; }
+    // The project's own file, which Save writes; empty while it has none.
+    const QString& projectPath() const { return projectPath_; }
+    bool untitled() const { return projectPath_.isEmpty(); }
+    bool hasUnsavedChanges() const { return changes_.HasUnsavedChanges(); }
+    ProjectStatusBar* projectStatus() const { return status_; }
     const Settings& settings() const { return settings_; }
     CTreeCtrlBT* tree() const { return tree_; }
     CDiaShow* screenView() const { return view_; }
@@ -105,9 +117,17 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
   private:
     void BuildMenus();
     void BuildClientArea();
+    void RunCommandNow(int commandId);
     void OnSelectionChanged(QTreeWidgetItem* item);
     void ShowPanel(QWidget* panel);
     void PlaceScreenViewForEditing();
+
+    // Before New, Open or a size change replaces a project with unsaved changes: "是否要保存更改".
+    // True when it may go (saved, or the operator let the edits go).
+    bool MayReplaceProject();
+    // The project now has this file (empty: none) and nothing unsaved.
+    void TakeProjectFile(const QString& path);
+    void RefreshProjectStatus();
 
     void OnNew();
     void OnOpen();
@@ -132,7 +152,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     Prompter& prompter_;
     ProjectModel project_;
     Settings settings_;
-    bool untitled_ = false;
+    ProjectChanges changes_{project_};
+    QString projectPath_;
     bool closeConfirmed_ = false;
     // Whether the project's card model came from a card or the operator; until then a send
     // asks the card on the port.
@@ -147,6 +168,11 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     CDiaShow* view_ = nullptr;
     CDiaStopShow* stop_ = nullptr;
     QTimer previewTimer_;
+    ProjectStatusBar* status_ = nullptr;
+    // The status line follows edits shortly after they are made (soon), and edits that take no
+    // road the window sees at the latest after a second (poll).
+    QTimer statusSoon_;
+    QTimer statusPoll_;
     QHash<int, QAction*> actions_;
     QMultiHash<int, QAction*> toolActions_;
     CardTask* cardTask_ = nullptr;
