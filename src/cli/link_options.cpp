@@ -191,7 +191,7 @@ std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
         const auto known = ports.PortForDevice(device);
         number = known ? *known : FreePortNumber(ports);
         if (!known)
-            ports.SetOverride(number, device);
+            ports.SetDirect(number, device);
     } else {
         Fail(QStringLiteral("bad port \"%1\": give COMn, a device path, tcp://HOST:PORT or "
                             "rfc2217://HOST:PORT")

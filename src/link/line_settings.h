@@ -14,8 +14,9 @@ inline constexpr int kMaxBaud = 4'000'000;
 // Raw 8 data bits, no parity, one stop bit at `baud`, reads never blocking in the driver.
 // Hardware flow control and DTR on close (HUPCL) are left as the driver had them; software
 // flow control and every byte translation are switched off, since the card's frames are
-// binary; the carrier line is ignored (CLOCAL), as card adapters often leave it floating. A rate outside kMinBaud..kMaxBaud, or one the driver does not take within 3 %,
-// fails. Speeds without a classic Bnnn constant (28800) use BOTHER.
+// binary; the carrier line is ignored (CLOCAL), as card adapters often leave it floating. A rate
+// outside kMinBaud..kMaxBaud, or one the driver does not take within 3 %, fails. Speeds without a
+// classic Bnnn constant (28800) use BOTHER.
 bool ApplyRawLine(int fd, int baud);
 
 // The output speed the driver reports, none when it cannot be read.

@@ -37,6 +37,13 @@ void PortMap::SetOverride(int port, std::string device) {
         overrides_[port] = std::move(device);
 }
 
+void PortMap::SetDirect(int port, std::string device) {
+    if (InRange(port) && !device.empty()) {
+        overrides_[port] = std::move(device);
+        direct_.insert(port);
+    }
+}
+
 std::string PortMap::DevicePath(int port) const {
     if (const auto it = overrides_.find(port); it != overrides_.end())
         return it->second;

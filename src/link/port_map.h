@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace ledsign {
@@ -21,6 +22,10 @@ class PortMap {
     explicit PortMap(const std::map<int, std::string>& overrides);
 
     void SetOverride(int port, std::string device);
+    // An override for a device or address the operator named directly, with a number made up
+    // to reach it: failures name the device alone, never that number.
+    void SetDirect(int port, std::string device);
+    bool IsDirect(int port) const { return direct_.count(port) != 0; }
     const std::map<int, std::string>& Overrides() const { return overrides_; }
 
     // Device path of COM `port`: the override, else the default; empty when there is none
@@ -35,6 +40,7 @@ class PortMap {
 
   private:
     std::map<int, std::string> overrides_;
+    std::set<int> direct_;
 };
 
 }  // namespace ledsign

@@ -12,14 +12,20 @@ std::unique_ptr<ByteStream> SerialPortOpener::Open(int port, int baud) {
 }
 
 std::unique_ptr<ByteStream> SerialPortOpener::OpenWithReason(int port, int baud, OpenFailure& why) {
-    if (const std::string path = ports_.DevicePath(port); LooksLikeNetworkAddress(path))
-        return NetworkStream::Open(path, port, baud, why, networkLimits_);
-    auto comm = std::make_unique<CnComm>(0, ports_);
-    if (!comm->Open(port, baud)) {
+    std::unique_ptr<ByteStream> stream;
+    if (const std::string path = ports_.DevicePath(port); LooksLikeNetworkAddress(path)) {
+        stream = NetworkStream::Open(path, port, baud, why, networkLimits_);
+    } else if (auto comm = std::make_unique<CnComm>(0, ports_); comm->Open(port, baud)) {
+        stream = std::move(comm);
+    } else {
         why = comm->LastOpenFailure();
-        return nullptr;
     }
-    return comm;
+    // A line named by its device or address carries no COM number of the operator's.
+    if (!stream && ports_.IsDirect(port)) {
+        why.port = 0;
+        why.device = ports_.DevicePath(port);
+    }
+    return stream;
 }
 
 }  // namespace ledsign

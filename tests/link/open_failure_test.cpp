@@ -169,5 +169,26 @@ TEST_F(CnCommOpenFailureTest, SerialPortOpener_HandsTheReasonOn) {
     EXPECT_EQ(none.kind, OpenFailureKind::kUnknown);
 }
 
+TEST_F(CnCommOpenFailureTest, LinesNamedDirectly_AreNamedAsGivenWithoutTheirMadeUpNumber) {
+    PortMap ports;
+    ports.SetDirect(1024, "/nonexistent/ttyLED");
+    ports.SetDirect(1023, "tcp://127.0.0.1:1");
+    ports.SetOverride(5, "/nonexistent/ttyMapped");
+    SerialPortOpener opener(ports);
+    const struct {
+        int port;
+        std::string text;
+    } cases[] = {
+        {1024, "/nonexistent/ttyLED：设备不存在"},
+        {1023, "tcp://127.0.0.1:1：连接被拒绝，请检查串口服务器的地址和端口"},
+        {5, "COM5 /nonexistent/ttyMapped：设备不存在"},  // a number of the settings file's
+    };
+    for (const auto& c : cases) {
+        OpenFailure why;
+        EXPECT_EQ(opener.OpenWithReason(c.port, kBaud, why), nullptr) << c.port;
+        EXPECT_EQ(OpenFailureText(why).rfind(c.text, 0), 0u) << OpenFailureText(why);
+    }
+}
+
 }  // namespace
 }  // namespace ledsign
