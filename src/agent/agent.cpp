@@ -124,7 +124,6 @@ void Agent::Shutdown() {
 void Agent::OnConnected() {
     if (stopped_)
         return;
-    session_->Publish(StatusTopic(), kOnline, true);
     QStringList groups;
     for (Sign& sign : signs_) {
         const SignConfig& config = sign.worker->config();
@@ -142,6 +141,9 @@ void Agent::OnConnected() {
             session_->Subscribe(
                 QStringLiteral("%1/group/%2/%3").arg(config_.prefix, group, QLatin1String(verb)));
     }
+    // Last: the broker takes a client's packets in order, so whoever sees "online" may send
+    // orders at once.
+    session_->Publish(StatusTopic(), kOnline, true);
 }
 
 void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool retained) {
