@@ -63,7 +63,8 @@ void CheckFiles(const QString& file, const AgentConfig& config, QStringList& err
     }
     for (const QString& path : {config.broker.caFile, config.broker.passwordFile}) {
         if (!path.isEmpty() && !QFileInfo(path).isReadable())
-            errors << QStringLiteral("%1: cannot read %2").arg(file, path);
+            errors << QStringLiteral("%1: cannot read %2")
+                          .arg(file.isEmpty() ? QStringLiteral("command line") : file, path);
     }
 }
 

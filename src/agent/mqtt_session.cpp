@@ -99,6 +99,8 @@ void MqttSession::Stop() {
 }
 
 void MqttSession::Subscribe(const QString& filter) {
+    if (!running_)
+        return;
     const int rc = mosquitto_subscribe(client_, nullptr, filter.toUtf8().constData(), kQos);
     if (rc != MOSQ_ERR_SUCCESS)
         Log(kLogWarning,
@@ -106,6 +108,8 @@ void MqttSession::Subscribe(const QString& filter) {
 }
 
 void MqttSession::Publish(const QString& topic, const QByteArray& payload, bool retain) {
+    if (!running_)
+        return;
     const int rc = mosquitto_publish(client_, nullptr, topic.toUtf8().constData(), payload.size(),
                                      payload.constData(), kQos, retain);
     // Without a connection the state is published again once it is back.
