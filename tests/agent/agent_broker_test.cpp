@@ -291,6 +291,53 @@ TEST_F(AgentBrokerTest, GroupOrderReachesEverySignOfTheGroup_NoticeThenTheShowAg
     EXPECT_EQ(Transfers(office), 0);
 }
 
+TEST(AgentCredentials, PasswordFromItsFile_NeverInTheLog) {
+    TempDir home;
+    MosquittoBroker broker;
+    if (!broker.available())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    const QString password = QStringLiteral("s3cret-Passw0rd");
+    ASSERT_TRUE(broker.RequirePassword("signs", password));
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("test/#"), "signs", password);
+    SimCard card;
+    const QStringList common = {
+        "--broker",
+        broker.url(),
+        "--prefix",
+        "test",
+        "--user",
+        "signs",
+        "--sign",
+        QStringLiteral("hall=%1,card=KV-S1").arg(QString::fromStdString(card.device()))};
+    const auto withPassword = [&](const char* id, const QString& text) {
+        QFile file(home.Path(QString::fromUtf8(id)));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+        return QStringList(common) << "--agent-id" << id << "--password-file" << file.fileName();
+    };
+
+    AgentProcess wrong;
+    wrong.Start(withPassword("wrong", "guess\n"), home);
+    AgentProcess right;
+    right.Start(withPassword("right", password + "\n"), home);
+    ASSERT_TRUE(watcher.WaitFor("test/agent/right/status", [](const QByteArray& p) {
+        return p == "online";
+    })) << right.Log().toStdString();
+    watcher.Publish("test/hall/text/set", "with credentials");
+    EXPECT_TRUE(WaitTransfers(card, 1));
+
+    EXPECT_EQ(right.Terminate(), 0);
+    EXPECT_EQ(wrong.Terminate(), 0);
+    EXPECT_TRUE(watcher.Last("test/agent/wrong/status").isEmpty());
+    EXPECT_TRUE(wrong.Log().contains("<3>broker 127.0.0.1")) << wrong.Log().toStdString();
+    for (AgentProcess* agent : {&wrong, &right}) {
+        EXPECT_FALSE(agent->Log().contains(password)) << agent->Log().toStdString();
+        EXPECT_FALSE(agent->Log().contains("guess")) << agent->Log().toStdString();
+    }
+    EXPECT_FALSE(watcher.Last("test/hall/state").contains(password.toUtf8()));
+}
+
 TEST(AgentCheck, NamesTheLineOfEachError_AcceptsAGoodFile) {
     TempDir dir;
     const auto run = [&](const QByteArray& text) {

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,19 +51,25 @@ class MosquittoBroker {
         if (program_.isEmpty())
             program_ = QStandardPaths::findExecutable(QStringLiteral("mosquitto"),
                                                       {QStringLiteral("/usr/sbin")});
-        QFile config(dir_.Path(QStringLiteral("mosquitto.conf")));
-        config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n"
-                                    "persistence false\nlog_dest file %2/mosquitto.log\n")
-                         .arg(port_)
-                         .arg(dir_.path())
-                         .toUtf8());
+        WriteConfig(QStringLiteral("allow_anonymous true\n"));
     }
     ~MosquittoBroker() { Stop(); }
 
     bool available() const { return !program_.isEmpty(); }
     int port() const { return port_; }
     QString url() const { return QStringLiteral("mqtt://127.0.0.1:%1").arg(port_); }
+
+    // Before Start(): only this user, with this password, may connect.
+    bool RequirePassword(const QString& user, const QString& password) {
+        const QString file = dir_.Path(QStringLiteral("passwords"));
+        QProcess passwd;
+        passwd.start(QStandardPaths::findExecutable(QStringLiteral("mosquitto_passwd")),
+                     {QStringLiteral("-b"), QStringLiteral("-c"), file, user, password});
+        if (!passwd.waitForFinished(30000) || passwd.exitCode() != 0)
+            return false;
+        WriteConfig(QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(file));
+        return true;
+    }
 
     bool Start() {
         process_.start(program_,
@@ -89,6 +96,20 @@ class MosquittoBroker {
     }
 
   private:
+    void WriteConfig(const QString& access) {
+        QFile config(dir_.Path(QStringLiteral("mosquitto.conf")));
+        config.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // Run by root, mosquitto would become user "mosquitto", who cannot read the scratch
+        // folder; it stays whoever runs the test.
+        const passwd* self = getpwuid(geteuid());
+        config.write(
+            QStringLiteral("listener %1 127.0.0.1\npersistence false\n"
+                           "log_dest file %2/mosquitto.log\nuser %3\n%4")
+                .arg(port_)
+                .arg(dir_.path(), QString::fromLocal8Bit(self ? self->pw_name : "nobody"), access)
+                .toUtf8());
+    }
+
     TempDir dir_;
     int port_;
     QString program_;

@@ -19,10 +19,14 @@ namespace ledsign::test {
 
 class MqttWatcher {
   public:
-    MqttWatcher(int port, QString filter) : filter_(filter.toUtf8()) {
+    MqttWatcher(int port, QString filter, const QString& user = {}, const QString& password = {})
+        : filter_(filter.toUtf8()) {
         static const int init = mosquitto_lib_init();
         (void)init;
         client_ = mosquitto_new(nullptr, true, this);
+        if (!user.isEmpty())
+            mosquitto_username_pw_set(client_, user.toUtf8().constData(),
+                                      password.toUtf8().constData());
         mosquitto_reconnect_delay_set(client_, 1, 1, false);
         mosquitto_connect_callback_set(client_, [](mosquitto* m, void* self, int rc) {
             if (rc != 0)
