@@ -241,14 +241,17 @@ void SignWorker::Process() {
             if (job == Job::kShow) {
                 if (result.ok()) {
                     onCard_ = show.id;
+                    if (show.kind != QStringLiteral("notice"))
+                        lastSentRegular_ = show;
                     report_.showingKind = show.kind;
                     report_.showingText = show.text;
                 } else if (result.outcome == DeliveryOutcome::kRefused) {
-                    // Nothing of it reached the card; the sign keeps what it shows.
+                    // Nothing of it reached the card: the sign keeps what it shows, and later
+                    // texts go into the show that was last sent.
                     if (notice_ && notice_->show.id == show.id)
                         notice_.reset();
                     else if (regular_.id == show.id)
-                        onCard_ = regular_.id;
+                        regular_ = lastSentRegular_;
                 }
             }
         }

@@ -104,6 +104,7 @@ class SignWorker : public QObject {
     mutable QMutex mutex_;  // guards everything below
     quint64 nextId_ = 1;
     Show regular_;
+    Show lastSentRegular_;  // none (id 0) before the first
     std::optional<Notice> notice_;
     quint64 onCard_ = 0;
     std::optional<bool> power_;
