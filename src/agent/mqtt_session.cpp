@@ -3,6 +3,8 @@
 #include <mosquitto.h>
 
 #include <QFile>
+#include <QTimer>
+#include <algorithm>
 
 #include "agent_log.h"
 
@@ -11,6 +13,7 @@ namespace ledsign::agent {
 namespace {
 
 constexpr int kQos = 1;
+constexpr int kLongestConnectDelayMs = 30000;
 // Where Debian keeps the system's certificate authorities, for TLS without a CA file.
 const char* const kSystemCaPath = "/etc/ssl/certs";
 
@@ -72,28 +75,44 @@ bool MqttSession::Start(QString* why) {
     mosquitto_disconnect_callback_set(client_, &MqttSession::OnDisconnect);
     mosquitto_message_callback_set(client_, &MqttSession::OnMessage);
 
-    const QByteArray host = broker_.host.toUtf8();
-    const int rc =
-        mosquitto_connect_async(client_, host.constData(), broker_.port, broker_.keepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS)
-        Log(kLogWarning, QStringLiteral("broker %1:%2 not reached (%3); trying again")
-                             .arg(broker_.host)
-                             .arg(broker_.port)
-                             .arg(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
-                                                       : MosquittoError(rc)));
-    const int loop = mosquitto_loop_start(client_);
-    if (loop != MOSQ_ERR_SUCCESS) {
-        *why = QStringLiteral("cannot start the MQTT network thread: %1").arg(MosquittoError(loop));
-        return false;
-    }
     running_ = true;
+    Connect();
     return true;
 }
 
-void MqttSession::Stop() {
+// The library reconnects by itself only once a first connection attempt got under way, so
+// until then the attempts are ours, with the same growing pauses.
+void MqttSession::Connect() {
     if (!running_)
         return;
+    const QByteArray host = broker_.host.toUtf8();
+    const int rc =
+        mosquitto_connect_async(client_, host.constData(), broker_.port, broker_.keepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        Log(kLogWarning, QStringLiteral("broker %1:%2 not reached (%3); trying again in %4 s")
+                             .arg(broker_.host)
+                             .arg(broker_.port)
+                             .arg(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+                                                       : MosquittoError(rc))
+                             .arg(connectDelayMs_ / 1000));
+        QTimer::singleShot(connectDelayMs_, this, &MqttSession::Connect);
+        connectDelayMs_ = std::min(connectDelayMs_ * 2, kLongestConnectDelayMs);
+        return;
+    }
+    const int loop = mosquitto_loop_start(client_);
+    if (loop != MOSQ_ERR_SUCCESS) {
+        Log(kLogError,
+            QStringLiteral("cannot start the MQTT network thread: %1").arg(MosquittoError(loop)));
+        return;
+    }
+    looping_ = true;
+}
+
+void MqttSession::Stop() {
     running_ = false;
+    if (!looping_)
+        return;
+    looping_ = false;
     mosquitto_disconnect(client_);
     mosquitto_loop_stop(client_, false);
 }

@@ -43,6 +43,7 @@ class MqttSession : public QObject {
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
   private:
+    void Connect();
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
@@ -52,7 +53,9 @@ class MqttSession : public QObject {
     QByteArray willTopic_;
     QByteArray willPayload_;
     mosquitto* client_ = nullptr;
-    bool running_ = false;
+    bool running_ = false;  // between Start() and Stop()
+    bool looping_ = false;  // the library's network thread runs
+    int connectDelayMs_ = 1000;
 };
 
 }  // namespace ledsign::agent

@@ -47,6 +47,12 @@ class AgentProcess {
         process_.kill();
         process_.waitForFinished();
     }
+    // Waits (generously) until the log holds text.
+    bool WaitForLog(const QString& text) {
+        for (int i = 0; i < 300 && !Log().contains(text); ++i)
+            process_.waitForReadyRead(200);
+        return Log().contains(text);
+    }
     QString Log() {
         log_ += QString::fromUtf8(process_.readAllStandardError());
         return log_;
@@ -226,6 +232,8 @@ TEST_F(AgentBrokerTest, CardOffline_RetriedWithTheReasonInState_NewestContentWin
         return LastResult(s, "text", "sent") && s["online"] == true && s["queue"] == 0;
     })) << watcher_->Last("test/hall/state").toStdString();
     EXPECT_EQ(watcher_->LastJson("test/hall/state")["showing"].toObject()["text"], "second");
+    // The card counts a transfer once it has taken the closing 's', after the agent is done.
+    EXPECT_TRUE(WaitTransfers(card, 1));
     EXPECT_EQ(Transfers(card), 1);  // "first" was overtaken before it could be sent
 }
 
@@ -289,6 +297,27 @@ TEST_F(AgentBrokerTest, GroupOrderReachesEverySignOfTheGroup_NoticeThenTheShowAg
                s["showing"].toObject()["text"] == "Welcome" && s["queue"] == 0;
     })) << watcher_->Last("test/hall/state").toStdString();
     EXPECT_EQ(Transfers(office), 0);
+}
+
+TEST(AgentBrokerLater, AgentStartedBeforeTheBroker_ConnectsWhenItComesUp) {
+    TempDir home;
+    MosquittoBroker broker;
+    if (!broker.available())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    SimCard card;
+    AgentProcess agent;
+    agent.Start({"--broker", broker.url(), "--prefix", "test", "--agent-id", "t1", "--sign",
+                 QStringLiteral("hall=%1,card=KV-S1").arg(QString::fromStdString(card.device()))},
+                home);
+    // Wait until the agent has tried and failed at least once.
+    ASSERT_TRUE(agent.WaitForLog("not reached")) << agent.Log().toStdString();
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("test/#"));
+    ASSERT_TRUE(watcher.WaitFor("test/agent/t1/status", [](const QByteArray& p) {
+        return p == "online";
+    })) << agent.Log().toStdString();
+    watcher.Publish("test/hall/text/set", "late broker");
+    EXPECT_TRUE(WaitTransfers(card, 1));
 }
 
 TEST(AgentCredentials, PasswordFromItsFile_NeverInTheLog) {
