@@ -1,0 +1,209 @@
+#include "agent.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "agent_log.h"
+
+namespace ledsign::agent {
+
+namespace {
+
+const QByteArray kOnline = "online";
+const QByteArray kOffline = "offline";
+
+SignLine LineOf(const SignConfig& sign) {
+    return {sign.port, sign.baud, sign.cardType};
+}
+
+}  // namespace
+
+QByteArray StateJson(const SignReport& report, const SignConfig& sign, const QString& agentId,
+                     bool agentOnline) {
+    QJsonObject state;
+    state[QStringLiteral("online")] = agentOnline && report.online.value_or(false);
+    state[QStringLiteral("agent")] = agentId;
+    state[QStringLiteral("port")] = sign.port;
+    state[QStringLiteral("card")] =
+        report.cardName.isEmpty() ? QJsonValue() : QJsonValue(report.cardName);
+    if (report.showingKind.isEmpty()) {
+        state[QStringLiteral("showing")] = QJsonValue();
+    } else {
+        state[QStringLiteral("showing")] =
+            QJsonObject{{QStringLiteral("kind"), report.showingKind},
+                        {QStringLiteral("text"), report.showingText}};
+    }
+    if (report.lastOrder.isEmpty()) {
+        state[QStringLiteral("last_send")] = QJsonValue();
+    } else {
+        state[QStringLiteral("last_send")] =
+            QJsonObject{{QStringLiteral("order"), report.lastOrder},
+                        {QStringLiteral("result"), report.lastResult},
+                        {QStringLiteral("reason"), report.lastReason},
+                        {QStringLiteral("time"), report.lastTime.toString(Qt::ISODate)}};
+    }
+    state[QStringLiteral("queue")] = report.queue;
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+}
+
+Agent::Agent(AgentConfig config, DeliveryFactory delivery)
+    : config_(std::move(config)), delivery_(std::move(delivery)) {
+    if (config_.agentId.isEmpty())
+        config_.agentId = DefaultAgentId();
+    if (!delivery_)
+        delivery_ = [](const SignConfig& sign) { return MakeCardDelivery(LineOf(sign)); };
+}
+
+Agent::~Agent() {
+    Shutdown();
+}
+
+QString Agent::StateTopic(const SignConfig& sign) const {
+    return QStringLiteral("%1/%2/state").arg(config_.prefix, sign.name);
+}
+
+QString Agent::StatusTopic() const {
+    return QStringLiteral("%1/agent/%2/status").arg(config_.prefix, config_.agentId);
+}
+
+bool Agent::Start(QString* why) {
+    session_ =
+        std::make_unique<MqttSession>(config_.broker, config_.agentId, StatusTopic(), kOffline);
+    connect(session_.get(), &MqttSession::connected, this, &Agent::OnConnected);
+    connect(session_.get(), &MqttSession::messageReceived, this, &Agent::OnMessage);
+
+    for (const SignConfig& config : config_.signs) {
+        Sign sign;
+        sign.worker =
+            std::make_unique<SignWorker>(config, delivery_(config), config_.retryMaxSeconds);
+        sign.thread = std::make_unique<QThread>();
+        sign.thread->setObjectName(QStringLiteral("sign ") + config.name);
+        sign.worker->moveToThread(sign.thread.get());
+        SignWorker* worker = sign.worker.get();
+        connect(
+            worker, &SignWorker::reportChanged, this, [this, worker] { PublishState(*worker); },
+            Qt::QueuedConnection);
+        sign.thread->start();
+        if (!config.project.isEmpty()) {
+            QFile file(config.project);
+            QString refusal;
+            if (!file.open(QIODevice::ReadOnly))
+                refusal =
+                    QStringLiteral("cannot read %1: %2").arg(config.project, file.errorString());
+            else
+                refusal = worker->SetProject(file.read(kMaxProjectBytes + 1));
+            if (!refusal.isEmpty())
+                worker->Refuse(QStringLiteral("project"), refusal);
+        }
+        Log(kLogInfo, QStringLiteral("sign %1 on %2").arg(config.name, config.port));
+        signs_.push_back(std::move(sign));
+    }
+    return session_->Start(why);
+}
+
+void Agent::Shutdown() {
+    if (stopped_)
+        return;
+    stopped_ = true;
+    for (Sign& sign : signs_)
+        sign.worker->Stop();
+    for (Sign& sign : signs_) {
+        sign.thread->quit();
+        sign.thread->wait();
+    }
+    if (session_) {
+        for (Sign& sign : signs_)
+            PublishState(*sign.worker, false);
+        session_->Publish(StatusTopic(), kOffline, true);
+        session_->Stop();
+    }
+    Log(kLogNotice, QStringLiteral("stopped"));
+}
+
+void Agent::OnConnected() {
+    if (stopped_)
+        return;
+    QStringList groups;
+    for (Sign& sign : signs_) {
+        const SignConfig& config = sign.worker->config();
+        for (const char* verb : kVerbTopics)
+            session_->Subscribe(
+                QStringLiteral("%1/%2/%3").arg(config_.prefix, config.name, QLatin1String(verb)));
+        for (const QString& group : config.groups) {
+            if (!groups.contains(group))
+                groups << group;
+        }
+        PublishState(*sign.worker);
+    }
+    for (const QString& group : groups) {
+        for (const char* verb : kVerbTopics)
+            session_->Subscribe(
+                QStringLiteral("%1/group/%2/%3").arg(config_.prefix, group, QLatin1String(verb)));
+    }
+    // Last: the broker takes a client's packets in order, so whoever sees "online" may send
+    // orders at once.
+    session_->Publish(StatusTopic(), kOnline, true);
+}
+
+void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (stopped_)
+        return;
+    const auto target = ParseOrderTopic(config_.prefix, topic);
+    if (!target)
+        return;
+    // A notice or a clock order kept by the broker is old news after a restart.
+    if (retained && (target->verb == Verb::kNotify || target->verb == Verb::kTime))
+        return;
+    // An empty retained project is how a project is taken off the broker, not an order.
+    if (payload.isEmpty() && target->verb == Verb::kProject)
+        return;
+    Log(kLogInfo, QStringLiteral("%1 (%2 bytes)").arg(topic).arg(payload.size()));
+    for (Sign& sign : signs_) {
+        const SignConfig& config = sign.worker->config();
+        if (target->group ? config.groups.contains(target->name) : config.name == target->name)
+            Deliver(*sign.worker, target->verb, payload);
+    }
+}
+
+void Agent::Deliver(SignWorker& worker, Verb verb, const QByteArray& payload) {
+    QString refusal;
+    switch (verb) {
+        case Verb::kProject:
+            refusal = worker.SetProject(payload);
+            break;
+        case Verb::kText: {
+            const ParsedText text = ParseTextPayload(payload);
+            refusal = text.error.isEmpty() ? worker.SetText(text.text) : text.error;
+            break;
+        }
+        case Verb::kNotify: {
+            const ParsedNotice notice = ParseNoticePayload(payload);
+            refusal = notice.error.isEmpty()
+                          ? worker.Notify(notice.text, notice.enterMode, notice.seconds)
+                          : notice.error;
+            break;
+        }
+        case Verb::kPower:
+            if (const auto on = ParsePowerPayload(payload))
+                worker.SetPower(*on);
+            else
+                refusal = QStringLiteral("power/set takes ON or OFF");
+            break;
+        case Verb::kTime:
+            worker.SyncTime();
+            break;
+    }
+    if (!refusal.isEmpty())
+        worker.Refuse(VerbName(verb), refusal);
+}
+
+void Agent::PublishState(SignWorker& worker, bool agentOnline) {
+    if (!session_)
+        return;
+    session_->Publish(StateTopic(worker.config()),
+                      StateJson(worker.Report(), worker.config(), config_.agentId, agentOnline),
+                      true);
+}
+
+}  // namespace ledsign::agent

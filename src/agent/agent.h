@@ -1,0 +1,65 @@
+#pragma once
+// ledsign-agent's core: one MQTT session, one worker thread per sign, and the topics
+// between them. Lives on the application's thread; every exchange with a card happens on
+// that sign's worker.
+//
+// Topics under <prefix>: <sign>/project/set, text/set, notify, power/set, time/sync (and the
+// same under group/<group>/ for every sign of the group); <sign>/state, retained JSON; and
+// agent/<agent id>/status, retained "online" or "offline" (the broker's last will).
+
+#include <QObject>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "agent_config.h"
+#include "mqtt_session.h"
+#include "orders.h"
+#include "sign_delivery.h"
+#include "sign_worker.h"
+
+namespace ledsign::agent {
+
+using DeliveryFactory = std::function<std::unique_ptr<SignDelivery>(const SignConfig&)>;
+
+class Agent : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Agent(AgentConfig config, DeliveryFactory delivery = {});
+    ~Agent() override;
+
+    // Starts the workers, sends each sign's configured project and connects. False with the
+    // reason when a setting cannot be used.
+    bool Start(QString* why);
+    // Stops every worker (a send in progress ends after its current block and its port
+    // closes), reports the signs offline and leaves the broker.
+    void Shutdown();
+
+    QString StateTopic(const SignConfig& sign) const;
+    QString StatusTopic() const;
+
+  private:
+    struct Sign {
+        std::unique_ptr<SignWorker> worker;
+        std::unique_ptr<QThread> thread;
+    };
+
+    void OnConnected();
+    void OnMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void Deliver(SignWorker& worker, Verb verb, const QByteArray& payload);
+    void PublishState(SignWorker& worker, bool agentOnline = true);
+
+    AgentConfig config_;
+    DeliveryFactory delivery_;
+    std::unique_ptr<MqttSession> session_;
+    std::vector<Sign> signs_;
+    bool stopped_ = false;
+};
+
+// The state topic's document.
+QByteArray StateJson(const SignReport& report, const SignConfig& sign, const QString& agentId,
+                     bool agentOnline);
+
+}  // namespace ledsign::agent

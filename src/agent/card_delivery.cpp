@@ -1,0 +1,195 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <atomic>
+#include <mutex>
+
+#include "link/card_commands.h"
+#include "link/card_probe.h"
+#include "link/network_address.h"
+#include "link/project_transfer.h"
+#include "link/serial_port_opener.h"
+#include "model/screen_params.h"
+#include "render/compile_for_card.h"
+#include "sign_delivery.h"
+
+namespace ledsign::agent {
+
+namespace {
+
+// The COM number the sign's line goes by: its own for "COMn", else one mapped to the
+// device or address.
+constexpr int kMappedPort = 1;
+
+PortMap PortsFor(const QString& port, int& number) {
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,4})$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    PortMap ports;
+    const auto match = com.match(port);
+    if (match.hasMatch()) {
+        number = match.captured(1).toInt();
+        return ports;
+    }
+    number = kMappedPort;
+    const std::string device =
+        LooksLikeNetworkAddress(port.toStdString())
+            ? port.toStdString()
+            : QDir::cleanPath(QFileInfo(port).absoluteFilePath()).toStdString();
+    ports.SetOverride(number, device);
+    return ports;
+}
+
+// Keeps the last status line of a transfer: its refusal or failure text.
+class LastStatus : public TransferObserver {
+  public:
+    void OnStatus(const std::string& text) override { status = text; }
+    void OnSummary(const std::string&) override {}
+    void OnProgressRange(int) override {}
+    void OnProgress(int) override {}
+    void OnCloseButton(const std::string&) override {}
+    void OnFinished(const TransferReport&) override {}
+    std::string status;
+};
+
+DeliveryResult FromCommand(const CommandResult& result, const QString& port) {
+    DeliveryResult out;
+    const QString message = QString::fromStdString(result.message).replace(u'\n', u' ');
+    switch (result.outcome) {
+        case CommandOutcome::kSucceeded:
+            return out;
+        case CommandOutcome::kOpenFailed:
+        case CommandOutcome::kConnectFailed:
+            out.outcome = DeliveryOutcome::kUnreachable;
+            break;
+        case CommandOutcome::kNotAcknowledged:
+            out.outcome = DeliveryOutcome::kFailed;
+            break;
+    }
+    out.reason = QStringLiteral("%1 (%2)").arg(message, port);
+    return out;
+}
+
+class CardDelivery : public SignDelivery {
+  public:
+    explicit CardDelivery(const SignLine& line)
+        : label_(line.port), cardType_(line.cardType), opener_(PortsFor(line.port, port_)) {
+        line_.port = port_;
+        line_.baud = line.baud;
+    }
+
+    DeliveryResult SendProject(ProjectModel& project) override {
+        QString why;
+        const auto type = CardType(&why);
+        if (!type)
+            return {DeliveryOutcome::kUnreachable, why};
+        project.screen.cardType = *type;
+        LastStatus status;
+        ProjectTransfer transfer(
+            opener_, line_,
+            [&] {
+                CardImageForModel compiled = CompileForCard(project, *type);
+                PreparedImage image;
+                image.screens = compiled.screens;
+                image.param = std::move(compiled.param);
+                image.dots = std::move(compiled.dots);
+                if (!compiled.check)
+                    image.refusal = compiled.check.message.toStdString();
+                return image;
+            },
+            status);
+        {
+            std::lock_guard lock(mutex_);
+            transfer_ = &transfer;
+            if (cancelled_)
+                transfer.Cancel();
+        }
+        const TransferReport report = transfer.Run();
+        {
+            std::lock_guard lock(mutex_);
+            transfer_ = nullptr;
+        }
+        DeliveryResult result;
+        result.frames = report.frames;
+        const QString text = QString::fromStdString(status.status).replace(u'\n', u' ');
+        switch (report.outcome) {
+            case TransferOutcome::kSent:
+                break;
+            case TransferOutcome::kRefused:
+                result.outcome = DeliveryOutcome::kRefused;
+                result.reason = text;
+                break;
+            case TransferOutcome::kOpenFailed:
+            case TransferOutcome::kHandshakeFailed:
+                result.outcome = DeliveryOutcome::kUnreachable;
+                result.reason = QStringLiteral("%1 (%2)").arg(text, label_);
+                break;
+            case TransferOutcome::kNotAcknowledged:
+                result.outcome = DeliveryOutcome::kFailed;
+                result.reason = QStringLiteral("frame %1 of %2 was not acknowledged (%3)")
+                                    .arg(report.failedFrame)
+                                    .arg(report.frames)
+                                    .arg(label_);
+                break;
+            case TransferOutcome::kCancelled:
+                result.outcome = DeliveryOutcome::kCancelled;
+                result.reason = QStringLiteral("stopped after %1 of %2 frames")
+                                    .arg(report.framesSent)
+                                    .arg(report.frames);
+                break;
+        }
+        return result;
+    }
+
+    DeliveryResult Power(bool on) override {
+        return FromCommand(on ? ForceOnCommand(opener_, line_) : ForceOffCommand(opener_, line_),
+                           label_);
+    }
+
+    DeliveryResult SyncTime() override {
+        return FromCommand(SyncTimeCommand(opener_, line_), label_);
+    }
+
+    std::optional<int> CardType(QString* why) override {
+        if (cardType_)
+            return cardType_;
+        const int ports[] = {port_};
+        const ProbeReport report = ProbeCard(opener_, ports);
+        if (report.cardType) {
+            cardType_ = report.cardType;
+        } else if (why) {
+            *why = report.result == kProbeUnknownFamily
+                       ? QStringLiteral(
+                             "the card on %1 answered the family query with 0x%2, "
+                             "which is no known card family; set its card model")
+                             .arg(label_)
+                             .arg(report.familyReply, 2, 16, QLatin1Char('0'))
+                       : QStringLiteral("no card answered on %1").arg(label_);
+        }
+        return cardType_;
+    }
+
+    void Cancel() override {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        if (transfer_)
+            transfer_->Cancel();
+    }
+
+  private:
+    QString label_;
+    std::optional<int> cardType_;
+    int port_ = kMappedPort;
+    SerialPortOpener opener_;
+    CardLine line_;
+    std::mutex mutex_;
+    ProjectTransfer* transfer_ = nullptr;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SignDelivery> MakeCardDelivery(const SignLine& line) {
+    return std::make_unique<CardDelivery>(line);
+}
+
+}  // namespace ledsign::agent

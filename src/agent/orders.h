@@ -1,0 +1,52 @@
+#pragma once
+// The orders the agent takes from its topics: which sign or group a topic names, and the
+// payloads of texts, notices and power orders. Pure functions; any thread.
+//
+//   <prefix>/<sign>/<verb>          <prefix>/group/<group>/<verb>
+//   verbs: project/set, text/set, notify, power/set, time/sync
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace ledsign::agent {
+
+enum class Verb { kProject, kText, kNotify, kPower, kTime };
+
+inline constexpr const char* kVerbTopics[] = {"project/set", "text/set", "notify", "power/set",
+                                              "time/sync"};
+
+struct TopicTarget {
+    bool group = false;
+    QString name;  // the sign's or the group's
+    Verb verb = Verb::kProject;
+};
+
+// None for a topic that is no order under prefix.
+std::optional<TopicTarget> ParseOrderTopic(const QString& prefix, const QString& topic);
+
+// The name an order goes by in reports ("project", "text", …).
+QString VerbName(Verb verb);
+
+struct ParsedText {
+    QString text;
+    QString error;  // set when the payload is refused
+};
+
+// Plain UTF-8 text, or a JSON object {"text": "…"}.
+ParsedText ParseTextPayload(const QByteArray& payload);
+
+struct ParsedNotice {
+    QString text;
+    int enterMode = 0;  // shown at once unless an effect is given
+    int seconds = 10;
+    QString error;
+};
+
+// {"text": "…", "effect": 17 or "向左连续移动", "seconds": 10}
+ParsedNotice ParseNoticePayload(const QByteArray& payload);
+
+// "ON" or "OFF" (any case); none otherwise.
+std::optional<bool> ParsePowerPayload(const QByteArray& payload);
+
+}  // namespace ledsign::agent

@@ -1,0 +1,327 @@
+#include "sign_worker.h"
+
+#include "agent_log.h"
+#include "model/project_file.h"
+#include "model/screen_params.h"
+#include "show_text.h"
+
+namespace ledsign::agent {
+
+namespace {
+
+constexpr int kFirstRetryMs = 1000;
+
+}  // namespace
+
+SignWorker::SignWorker(SignConfig config, std::unique_ptr<SignDelivery> delivery,
+                       int retryMaxSeconds)
+    : config_(std::move(config)),
+      delivery_(std::move(delivery)),
+      retryMaxMs_(retryMaxSeconds * 1000),
+      retryTimer_(new QTimer(this)),
+      noticeTimer_(new QTimer(this)) {
+    retryTimer_->setSingleShot(true);
+    noticeTimer_->setSingleShot(true);
+    connect(retryTimer_, &QTimer::timeout, this, &SignWorker::Process);
+    if (config_.cardType)
+        report_.cardName = CardTypeName(*config_.cardType);
+}
+
+SignWorker::~SignWorker() = default;
+
+ScreenParams SignWorker::SignScreen() const {
+    ScreenParams screen;
+    screen.Width = config_.width.value_or(screen.Width);
+    screen.Height = config_.height.value_or(screen.Height);
+    screen.ScanMode = config_.scanMode.value_or(screen.ScanMode);
+    screen.OE = config_.oe.value_or(screen.OE);
+    screen.DataReversed = config_.dataReversed;
+    screen.cardType = config_.cardType.value_or(kCardKvS1);
+    screen.baudRate = config_.baud;
+    return screen;
+}
+
+bool SignWorker::LoadShow(const std::string& xml, ProjectModel& project,
+                          std::optional<int> cardType) const {
+    project.screen = SignScreen();
+    if (cardType)
+        project.screen.cardType = *cardType;
+    if (xml.empty()) {
+        project.MakeDefault();
+        return true;
+    }
+    return static_cast<bool>(LoadProjectFromBytes(xml, project));
+}
+
+QString SignWorker::SetProject(const QByteArray& document, const QString& order) {
+    if (document.size() > kMaxProjectBytes)
+        return QStringLiteral("the project is %1 bytes, more than the %2 taken")
+            .arg(document.size())
+            .arg(kMaxProjectBytes);
+    ProjectModel project;
+    project.screen = SignScreen();
+    const LoadResult loaded =
+        LoadProjectFromBytes(std::string_view(document.constData(), document.size()), project);
+    if (!loaded)
+        return QStringLiteral("项目文件已经损坏 (%1)").arg(QString::fromStdString(loaded.detail));
+    Show show;
+    show.xml = ProjectToXml(project);
+    show.kind = order;
+    show.text = ShowText(project);
+    return Accept(std::move(show));
+}
+
+QString SignWorker::SetText(const QString& text) {
+    ProjectModel project;
+    std::string xml;
+    {
+        QMutexLocker lock(&mutex_);
+        xml = regular_.xml;
+    }
+    if (!LoadShow(xml, project))
+        project.MakeDefault();
+    if (!PutText(project, text))
+        return QStringLiteral("the show has no room for a text area");
+    Show show;
+    show.xml = ProjectToXml(project);
+    show.kind = QStringLiteral("text");
+    show.text = ShowText(project);
+    return Accept(std::move(show));
+}
+
+QString SignWorker::Accept(Show show) {
+    {
+        QMutexLocker lock(&mutex_);
+        show.id = nextId_++;
+        regular_ = std::move(show);
+        report_.queue = QueueLength();
+    }
+    Wake();
+    return {};
+}
+
+QString SignWorker::Notify(const QString& text, int enterMode, int seconds) {
+    ProjectModel project;
+    MakeNotice(project, SignScreen(), text, enterMode);
+    {
+        QMutexLocker lock(&mutex_);
+        Notice notice;
+        notice.show.id = nextId_++;
+        notice.show.xml = ProjectToXml(project);
+        notice.show.kind = QStringLiteral("notice");
+        notice.show.text = text;
+        notice.seconds = seconds;
+        notice_ = std::move(notice);
+        report_.queue = QueueLength();
+    }
+    Wake();
+    return {};
+}
+
+void SignWorker::SetPower(bool on) {
+    {
+        QMutexLocker lock(&mutex_);
+        power_ = on;
+        report_.queue = QueueLength();
+    }
+    Wake();
+}
+
+void SignWorker::SyncTime() {
+    {
+        QMutexLocker lock(&mutex_);
+        syncTime_ = true;
+        report_.queue = QueueLength();
+    }
+    Wake();
+}
+
+void SignWorker::Refuse(const QString& order, const QString& reason) {
+    {
+        QMutexLocker lock(&mutex_);
+        report_.lastOrder = order;
+        report_.lastResult = QStringLiteral("refused");
+        report_.lastReason = reason;
+        report_.lastTime = QDateTime::currentDateTime();
+    }
+    Log(kLogWarning, QStringLiteral("sign %1: %2 refused: %3").arg(config_.name, order, reason));
+    emit reportChanged();
+}
+
+void SignWorker::Stop() {
+    stopping_ = true;
+    delivery_->Cancel();
+}
+
+SignReport SignWorker::Report() const {
+    QMutexLocker lock(&mutex_);
+    return report_;
+}
+
+void SignWorker::Wake() {
+    emit reportChanged();
+    QMetaObject::invokeMethod(this, &SignWorker::Process, Qt::QueuedConnection);
+}
+
+const SignWorker::Show* SignWorker::WantedShow() const {
+    if (notice_)
+        return &notice_->show;
+    return regular_.id ? &regular_ : nullptr;
+}
+
+int SignWorker::QueueLength() const {
+    const Show* wanted = WantedShow();
+    return (power_ ? 1 : 0) + (syncTime_ ? 1 : 0) + (wanted && wanted->id != onCard_ ? 1 : 0);
+}
+
+void SignWorker::Process() {
+    // Woken early by a new order, a pending retry still counts from now on.
+    while (!stopping_) {
+        Job job = Job::kNone;
+        bool on = false;
+        Show show;
+        {
+            QMutexLocker lock(&mutex_);
+            const Show* wanted = WantedShow();
+            if (power_) {
+                job = Job::kPower;
+                on = *power_;
+            } else if (syncTime_) {
+                job = Job::kTime;
+            } else if (wanted && wanted->id != onCard_) {
+                job = Job::kShow;
+                show = *wanted;
+            }
+        }
+        if (job == Job::kNone)
+            return;
+
+        QString order;
+        DeliveryResult result;
+        switch (job) {
+            case Job::kPower:
+                order = QStringLiteral("power");
+                result = delivery_->Power(on);
+                break;
+            case Job::kTime:
+                order = QStringLiteral("time");
+                result = delivery_->SyncTime();
+                break;
+            case Job::kShow: {
+                order =
+                    show.kind == QStringLiteral("notice") ? QStringLiteral("notify") : show.kind;
+                QString why;
+                const auto type = delivery_->CardType(&why);
+                if (!type) {
+                    result = {DeliveryOutcome::kUnreachable, why};
+                    break;
+                }
+                {
+                    QMutexLocker lock(&mutex_);
+                    report_.cardName = CardTypeName(*type);
+                }
+                // Loaded again for the card's model: clocks are placed for it.
+                ProjectModel project;
+                LoadShow(show.xml, project, *type);
+                result = delivery_->SendProject(project);
+                break;
+            }
+            case Job::kNone:
+                break;
+        }
+
+        {
+            QMutexLocker lock(&mutex_);
+            if (!result.worthRetrying() && result.outcome != DeliveryOutcome::kCancelled) {
+                if (job == Job::kPower && power_ == on)
+                    power_.reset();
+                if (job == Job::kTime)
+                    syncTime_ = false;
+            }
+            if (job == Job::kShow) {
+                if (result.ok()) {
+                    onCard_ = show.id;
+                    if (show.kind != QStringLiteral("notice"))
+                        lastSentRegular_ = show;
+                    report_.showingKind = show.kind;
+                    report_.showingText = show.text;
+                } else if (result.outcome == DeliveryOutcome::kRefused) {
+                    // Nothing of it reached the card: the sign keeps what it shows, and later
+                    // texts go into the show that was last sent.
+                    if (notice_ && notice_->show.id == show.id)
+                        notice_.reset();
+                    else if (regular_.id == show.id)
+                        regular_ = lastSentRegular_;
+                }
+            }
+        }
+        Finish(order, result);
+        if (job == Job::kShow && result.ok()) {
+            QMutexLocker lock(&mutex_);
+            if (notice_ && notice_->show.id == show.id) {
+                const quint64 id = show.id;
+                const int seconds = notice_->seconds;
+                lock.unlock();
+                noticeTimer_->disconnect();
+                connect(noticeTimer_, &QTimer::timeout, this, [this, id] { NoticeEnded(id); });
+                noticeTimer_->start(seconds * 1000);
+            }
+        }
+        if (result.worthRetrying()) {
+            retryTimer_->start(retryDelayMs_);
+            retryDelayMs_ = std::min(retryDelayMs_ * 2, retryMaxMs_);
+            return;
+        }
+        retryDelayMs_ = kFirstRetryMs;
+    }
+}
+
+void SignWorker::NoticeEnded(quint64 id) {
+    {
+        QMutexLocker lock(&mutex_);
+        if (!notice_ || notice_->show.id != id)
+            return;
+        notice_.reset();
+        report_.queue = QueueLength();
+    }
+    Process();
+}
+
+void SignWorker::Finish(const QString& order, const DeliveryResult& result) {
+    {
+        QMutexLocker lock(&mutex_);
+        report_.lastOrder = order;
+        report_.lastReason = result.reason;
+        report_.lastTime = QDateTime::currentDateTime();
+        switch (result.outcome) {
+            case DeliveryOutcome::kDone:
+                report_.lastResult = QStringLiteral("sent");
+                report_.online = true;
+                break;
+            case DeliveryOutcome::kRefused:
+                report_.lastResult = QStringLiteral("refused");
+                break;
+            case DeliveryOutcome::kUnreachable:
+            case DeliveryOutcome::kFailed:
+                report_.lastResult = QStringLiteral("retrying");
+                report_.online = false;
+                break;
+            case DeliveryOutcome::kCancelled:
+                report_.lastResult = QStringLiteral("cancelled");
+                break;
+        }
+        report_.queue = QueueLength();
+    }
+    if (result.ok())
+        Log(kLogInfo, QStringLiteral("sign %1: %2 sent").arg(config_.name, order));
+    else
+        Log(result.outcome == DeliveryOutcome::kRefused ? kLogWarning : kLogNotice,
+            QStringLiteral("sign %1: %2 %3: %4")
+                .arg(config_.name, order,
+                     result.worthRetrying() ? QStringLiteral("failed, will retry")
+                                            : QStringLiteral("not sent"),
+                     result.reason));
+    emit reportChanged();
+}
+
+}  // namespace ledsign::agent

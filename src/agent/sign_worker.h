@@ -1,0 +1,120 @@
+#pragma once
+// One sign's worker: it owns the sign's line and does every exchange with its card on a
+// thread of its own, so the agent's event loop never waits on a line. One exchange at a
+// time; of the shows asked for while one is being sent only the newest is sent next. An
+// order the card could not take for want of an answer stays queued and is tried again with
+// growing pauses (1 s doubling to the configured most).
+//
+// The order methods and Report() are called on the agent's thread; they never block on the
+// line. Process() and the timers run on the worker's thread. reportChanged() is emitted on
+// either thread.
+
+#include <QDateTime>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "agent_config.h"
+#include "sign_delivery.h"
+
+namespace ledsign::agent {
+
+// What the sign's state topic says.
+struct SignReport {
+    std::optional<bool> online;  // whether the card answered last time; none before any try
+    QString cardName;            // "KV-S1", empty while unknown
+    QString showingKind;         // "project", "text", "notice"; empty when nothing was sent
+    QString showingText;         // the first text area's text of what is on the sign
+    QString lastOrder;           // "project", "text", "notify", "power", "time"
+    QString lastResult;          // "sent", "refused", "retrying", "cancelled"
+    QString lastReason;
+    QDateTime lastTime;
+    int queue = 0;
+};
+
+// Largest payloads taken: a project document, and a text or notice.
+inline constexpr qsizetype kMaxProjectBytes = 1024 * 1024;
+inline constexpr qsizetype kMaxTextBytes = 4096;
+inline constexpr int kMaxNoticeSeconds = 3600;
+
+class SignWorker : public QObject {
+    Q_OBJECT
+
+  public:
+    SignWorker(SignConfig config, std::unique_ptr<SignDelivery> delivery, int retryMaxSeconds);
+    ~SignWorker() override;
+
+    const SignConfig& config() const { return config_; }
+
+    // Orders. Each returns the reason it was refused at once (nothing queued), else empty.
+    QString SetProject(const QByteArray& document, const QString& order = "project");
+    QString SetText(const QString& text);
+    QString Notify(const QString& text, int enterMode, int seconds);
+    void SetPower(bool on);
+    void SyncTime();
+    // Records an order refused before it reached the worker (malformed, too large).
+    void Refuse(const QString& order, const QString& reason);
+
+    // Ends the work: a send in progress stops after its current block and the port closes.
+    // Any thread.
+    void Stop();
+
+    SignReport Report() const;
+
+  signals:
+    void reportChanged();
+
+  public slots:
+    // Runs every queued order that can run now. Worker thread.
+    void Process();
+
+  private:
+    struct Show {
+        quint64 id = 0;
+        std::string xml;
+        QString kind;
+        QString text;
+    };
+    struct Notice {
+        Show show;
+        int seconds = 0;
+    };
+    enum class Job { kNone, kPower, kTime, kShow };
+
+    ScreenParams SignScreen() const;
+    // A show's document as a project on this sign's screen (the default project for none).
+    bool LoadShow(const std::string& xml, ProjectModel& project,
+                  std::optional<int> cardType = std::nullopt) const;
+    QString Accept(Show show);
+    const Show* WantedShow() const;
+    int QueueLength() const;
+    void Finish(const QString& order, const DeliveryResult& result);
+    void Wake();
+    void NoticeEnded(quint64 id);
+
+    SignConfig config_;
+    std::unique_ptr<SignDelivery> delivery_;
+    const int retryMaxMs_;
+    std::atomic<bool> stopping_{false};
+
+    mutable QMutex mutex_;  // guards everything below
+    quint64 nextId_ = 1;
+    Show regular_;
+    Show lastSentRegular_;  // none (id 0) before the first
+    std::optional<Notice> notice_;
+    quint64 onCard_ = 0;
+    std::optional<bool> power_;
+    bool syncTime_ = false;
+    SignReport report_;
+
+    // Worker thread only.
+    QTimer* retryTimer_;
+    QTimer* noticeTimer_;
+    int retryDelayMs_ = 1000;
+};
+
+}  // namespace ledsign::agent

@@ -1,0 +1,179 @@
+// A sign's worker against a scripted card: one send at a time, the newest show next,
+// refusals that leave the sign as it was, retries until the card answers.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "agent/show_text.h"
+#include "agent/sign_worker.h"
+#include "model/project_file.h"
+
+namespace ledsign::agent {
+namespace {
+
+struct Sent {
+    QString text;
+    int programs = 0;
+};
+
+// Answers as scripted; a project whose text is "refuse me" is refused as the card would.
+class ScriptedDelivery : public SignDelivery {
+  public:
+    DeliveryResult SendProject(ProjectModel& project) override {
+        std::unique_lock lock(mutex_);
+        ++started_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !held_; });
+        if (!unreachable_.empty() && unreachable_.front()) {
+            unreachable_.pop_front();
+            return {DeliveryOutcome::kUnreachable, QStringLiteral("no card answered")};
+        }
+        if (!unreachable_.empty())
+            unreachable_.pop_front();
+        if (ShowText(project) == QStringLiteral("refuse me"))
+            return {DeliveryOutcome::kRefused, QStringLiteral("too wide")};
+        sent_.push_back({ShowText(project), project.programCount()});
+        changed_.notify_all();
+        return {};
+    }
+    DeliveryResult Power(bool) override { return {}; }
+    DeliveryResult SyncTime() override { return {}; }
+    std::optional<int> CardType(QString*) override { return 0; }
+    void Cancel() override {}
+
+    void Hold(bool held) {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        changed_.notify_all();
+    }
+    void FailNext(int times) {
+        std::lock_guard lock(mutex_);
+        unreachable_.assign(times, true);
+    }
+    // Until a send has begun (and waits while held).
+    bool WaitStarted() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return started_ > 0; });
+    }
+    bool WaitSent(size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60),
+                                 [&] { return sent_.size() >= count; });
+    }
+    std::vector<Sent> sent() {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int started_ = 0;
+    std::deque<bool> unreachable_;
+    std::vector<Sent> sent_;
+};
+
+class SignWorkerTest : public testing::Test {
+  protected:
+    SignWorkerTest() {
+        auto delivery = std::make_unique<ScriptedDelivery>();
+        card_ = delivery.get();
+        SignConfig config;
+        config.name = QStringLiteral("hall");
+        config.port = QStringLiteral("/dev/null");
+        worker_ = std::make_unique<SignWorker>(config, std::move(delivery), 1);
+        worker_->moveToThread(&thread_);
+        thread_.start();
+    }
+    ~SignWorkerTest() override {
+        card_->Hold(false);
+        worker_->Stop();
+        thread_.quit();
+        thread_.wait();
+    }
+    bool WaitReport(const std::function<bool(const SignReport&)>& done) {
+        for (int i = 0; i < 6000; ++i) {
+            if (done(worker_->Report()))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    QThread thread_;
+    ScriptedDelivery* card_ = nullptr;
+    std::unique_ptr<SignWorker> worker_;
+};
+
+TEST_F(SignWorkerTest, ShowsOrderedDuringASend_OnlyTheNewestFollows) {
+    card_->Hold(true);
+    worker_->SetText(QStringLiteral("a"));
+    ASSERT_TRUE(card_->WaitStarted());
+    worker_->SetText(QStringLiteral("b"));
+    worker_->SetText(QStringLiteral("c"));
+    card_->Hold(false);
+    ASSERT_TRUE(card_->WaitSent(2));
+    ASSERT_TRUE(WaitReport([](const SignReport& r) { return r.queue == 0; }));
+    const auto sent = card_->sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].text, QStringLiteral("a"));
+    EXPECT_EQ(sent[1].text, QStringLiteral("c"));
+    EXPECT_EQ(worker_->Report().showingText, QStringLiteral("c"));
+}
+
+TEST_F(SignWorkerTest, RefusedProject_SignKeepsItsShow_LaterTextsGoIntoIt) {
+    worker_->SetText(QStringLiteral("one"));
+    ASSERT_TRUE(card_->WaitSent(1));
+
+    QFile file(QStringLiteral(LEDSIGN_EXAMPLES_DIR "/single_line.pro"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ProjectModel wide;
+    ASSERT_TRUE(LoadProjectFromBytes(file.readAll().toStdString(), wide));
+    ASSERT_EQ(wide.programCount(), 2);
+    PutText(wide, QStringLiteral("refuse me"));
+    EXPECT_TRUE(worker_->SetProject(QByteArray::fromStdString(ProjectToXml(wide))).isEmpty());
+    ASSERT_TRUE(WaitReport([](const SignReport& r) {
+        return r.lastResult == QStringLiteral("refused") &&
+               r.lastReason == QStringLiteral("too wide");
+    }));
+    EXPECT_EQ(worker_->Report().showingText, QStringLiteral("one"));
+
+    worker_->SetText(QStringLiteral("two"));
+    ASSERT_TRUE(card_->WaitSent(2));
+    EXPECT_EQ(card_->sent()[1].text, QStringLiteral("two"));
+    EXPECT_EQ(card_->sent()[1].programs, 1);  // the show that was on the sign, not the refused one
+}
+
+TEST_F(SignWorkerTest, UnreachableCard_OrderStaysQueuedUntilItAnswers) {
+    card_->FailNext(2);
+    worker_->SetText(QStringLiteral("hello"));
+    ASSERT_TRUE(WaitReport([](const SignReport& r) {
+        return r.lastResult == QStringLiteral("retrying") && r.online == false && r.queue == 1 &&
+               r.lastReason == QStringLiteral("no card answered");
+    }));
+    ASSERT_TRUE(card_->WaitSent(1));
+    ASSERT_TRUE(WaitReport([](const SignReport& r) {
+        return r.lastResult == QStringLiteral("sent") && r.online == true && r.queue == 0;
+    }));
+    EXPECT_EQ(card_->sent().front().text, QStringLiteral("hello"));
+}
+
+TEST_F(SignWorkerTest, Notice_ThenTheRegularShowReturns) {
+    worker_->SetText(QStringLiteral("regular"));
+    ASSERT_TRUE(card_->WaitSent(1));
+    worker_->Notify(QStringLiteral("notice"), 0, 1);
+    ASSERT_TRUE(card_->WaitSent(3));
+    EXPECT_EQ(card_->sent()[1].text, QStringLiteral("notice"));
+    EXPECT_EQ(card_->sent()[2].text, QStringLiteral("regular"));
+    EXPECT_TRUE(WaitReport([](const SignReport& r) {
+        return r.showingKind == QStringLiteral("text") && r.queue == 0;
+    }));
+}
+
+}  // namespace
+}  // namespace ledsign::agent
