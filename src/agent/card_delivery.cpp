@@ -4,13 +4,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "delivery/project_delivery.h"
 #include "link/card_commands.h"
 #include "link/card_probe.h"
 #include "link/network_address.h"
 #include "link/project_transfer.h"
 #include "link/serial_port_opener.h"
 #include "model/screen_params.h"
-#include "render/compile_for_card.h"
 #include "sign_delivery.h"
 
 namespace ledsign::agent {
@@ -35,7 +35,7 @@ PortMap PortsFor(const QString& port, int& number) {
         LooksLikeNetworkAddress(port.toStdString())
             ? port.toStdString()
             : QDir::cleanPath(QFileInfo(port).absoluteFilePath()).toStdString();
-    ports.SetOverride(number, device);
+    ports.SetDirect(number, device);
     return ports;
 }
 
@@ -84,29 +84,17 @@ class CardDelivery : public SignDelivery {
             return {DeliveryOutcome::kUnreachable, why};
         project.screen.cardType = *type;
         LastStatus status;
-        ProjectTransfer transfer(
-            opener_, line_,
-            [&] {
-                CardImageForModel compiled = CompileForCard(project, *type);
-                PreparedImage image;
-                image.screens = compiled.screens;
-                image.param = std::move(compiled.param);
-                image.dots = std::move(compiled.dots);
-                if (!compiled.check)
-                    image.refusal = compiled.check.message.toStdString();
-                return image;
-            },
-            status);
+        ProjectDelivery delivery(project, opener_, DeliveryTarget{line_, *type, false}, status);
         {
             std::lock_guard lock(mutex_);
-            transfer_ = &transfer;
+            delivery_ = &delivery;
             if (cancelled_)
-                transfer.Cancel();
+                delivery.Cancel();
         }
-        const TransferReport report = transfer.Run();
+        const TransferReport report = delivery.Run();
         {
             std::lock_guard lock(mutex_);
-            transfer_ = nullptr;
+            delivery_ = nullptr;
         }
         DeliveryResult result;
         result.frames = report.frames;
@@ -171,8 +159,8 @@ class CardDelivery : public SignDelivery {
     void Cancel() override {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
-        if (transfer_)
-            transfer_->Cancel();
+        if (delivery_)
+            delivery_->Cancel();
     }
 
   private:
@@ -182,7 +170,7 @@ class CardDelivery : public SignDelivery {
     SerialPortOpener opener_;
     CardLine line_;
     std::mutex mutex_;
-    ProjectTransfer* transfer_ = nullptr;
+    ProjectDelivery* delivery_ = nullptr;
     bool cancelled_ = false;
 };
 

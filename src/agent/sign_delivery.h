@@ -1,7 +1,7 @@
 #pragma once
 // The one step between a sign's worker and its card: compile for this card, check its range,
-// send, report; and the control commands. An interface so that the shared delivery layer can
-// take its place without touching the worker.
+// send, report; and the control commands. MakeCardDelivery takes the shared delivery road to
+// a real line; the worker's tests stand a scripted card in its place.
 //
 // Every call but Cancel() blocks the calling thread (the sign's worker) for the exchange and
 // must come from one thread at a time; Cancel() may come from any thread.
