@@ -101,8 +101,10 @@ int RunSend(const QStringList& args) {
 
     SerialPortOpener opener(link->ports);
     SendProgress progress(Out(), isatty(fileno(stdout)) != 0);
-    ProjectDelivery delivery(project, opener, {.line = link->line, .cardType = link->cardType},
-                             progress);
+    ProjectDelivery delivery(
+        project, opener,
+        {.line = link->line, .cardType = link->cardType, .lineFailure = link->lineFailure},
+        progress);
     TransferReport report;
     {
         InterruptCancels interrupts(delivery);

@@ -77,6 +77,9 @@ void AskCardModel(ResolvedLink& link) {
     SerialPortOpener opener(link.ports);
     const int port[] = {link.line.port};
     const ProbeReport report = ProbeCard(opener, port);
+    if (!report.skipped.empty() && !report.skipped.front().opened &&
+        FailureOutlastsARetry(report.skipped.front().failure))
+        link.lineFailure = report.skipped.front().failure;
     if (report.cardType)
         link.cardType = *report.cardType;
     else if (report.result == kProbeUnknownFamily)

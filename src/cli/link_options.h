@@ -36,6 +36,8 @@ struct ResolvedLink {
     int cardType = 0;  // from --card, the card's answer, or KV-S1
     QString label;     // "COM3 (/dev/ttyS2)" for messages
     PortMap ports;     // with an entry for a device given by path
+    // Set when asking the card for its model met a line that will not open now.
+    std::optional<OpenFailure> lineFailure = std::nullopt;
 };
 
 // Decides port, baud and card model. Without --port, probes the listed ports (about 250 ms

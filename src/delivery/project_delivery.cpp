@@ -45,12 +45,21 @@ TransferReport ProjectDelivery::Run() {
 
 PreparedImage ProjectDelivery::Prepare() {
     int cardType = target_.cardType;
+    std::optional<OpenFailure> lineFailure = target_.lineFailure;
     if (target_.askCardModel) {
         // The probe's question on this one port, before the size is judged.
         const int ports[] = {target_.line.port};
-        cardType = ProbeCard(opener_, ports).cardType.value_or(target_.cardType);
+        const ProbeReport probe = ProbeCard(opener_, ports);
+        cardType = probe.cardType.value_or(target_.cardType);
+        // A line that would not open then will not open a moment later either; a second
+        // try would only double the wait (a silent network server costs its whole bound).
+        if (!probe.skipped.empty() && !probe.skipped.front().opened &&
+            FailureOutlastsARetry(probe.skipped.front().failure))
+            lineFailure = probe.skipped.front().failure;
     }
-    return PrepareCardImage(project_, cardType);
+    PreparedImage image = PrepareCardImage(project_, cardType);
+    image.lineFailure = lineFailure;
+    return image;
 }
 
 }  // namespace ledsign

@@ -33,6 +33,9 @@ struct DeliveryTarget {
     // Ask the card on `line` for its model before compiling (when no card named it earlier);
     // `cardType` stands when none answers.
     bool askCardModel = false;
+    // The line already failed to open when the caller asked the card: reported as the
+    // transfer's open failure, without waiting for the line a second time.
+    std::optional<OpenFailure> lineFailure = std::nullopt;
 };
 
 class ProjectDelivery {

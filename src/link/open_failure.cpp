@@ -53,6 +53,11 @@ OpenFailure OpenFailureFromErrno(int port, const std::string& device, int error)
     return failure;
 }
 
+bool FailureOutlastsARetry(const OpenFailure& failure) {
+    return failure.kind != OpenFailureKind::kLineSettings &&
+           failure.kind != OpenFailureKind::kUnknown;
+}
+
 std::string OpenFailureText(const OpenFailure& failure) {
     switch (failure.kind) {
         case OpenFailureKind::kUnknown:

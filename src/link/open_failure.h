@@ -42,6 +42,10 @@ OpenFailure OpenFailureFromErrno(int port, const std::string& device, int error)
 // for kUnknown, so that callers append nothing when there is nothing to say.
 std::string OpenFailureText(const OpenFailure& failure);
 
+// Whether opening the same line again a moment later would meet the same failure: true but
+// for a refused line setting (asked at another rate, it may be taken) and for no reason given.
+bool FailureOutlastsARetry(const OpenFailure& failure);
+
 // `message` with the reason on a second line; `message` unchanged when the reason is unknown.
 std::string WithOpenFailureReason(const std::string& message, const OpenFailure& failure);
 

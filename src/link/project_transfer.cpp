@@ -100,8 +100,11 @@ TransferReport ProjectTransfer::Run() {
 
     if (cancelled_.load(std::memory_order_relaxed))
         return cancelled();
-    std::unique_ptr<ByteStream> stream =
-        opener_.OpenWithReason(line_.port, line_.baud, report.openFailure);
+    std::unique_ptr<ByteStream> stream;
+    if (image.lineFailure)
+        report.openFailure = *image.lineFailure;
+    else
+        stream = opener_.OpenWithReason(line_.port, line_.baud, report.openFailure);
     if (!stream) {
         observer_.OnStatus(WithOpenFailureReason(kTransferOpenFailedText, report.openFailure));
         report.outcome = TransferOutcome::kOpenFailed;

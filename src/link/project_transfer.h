@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct PreparedImage {
     std::vector<uint8_t> param;  // ParamStream: header and entries
     std::vector<uint8_t> dots;   // DotStream: the screens' bitmaps
     std::string refusal;         // non-empty: nothing is sent and this is the status line
+    // Set when the line already failed to open while the image was prepared (the card was
+    // asked for its model): the transfer reports that failure instead of opening again.
+    std::optional<OpenFailure> lineFailure = std::nullopt;
 };
 using ImageSource = std::function<PreparedImage()>;
 

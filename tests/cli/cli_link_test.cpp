@@ -1,6 +1,11 @@
 // The link commands of ledsign-cli against the card simulator on a pseudo-terminal.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -518,6 +523,39 @@ TEST(CliLinkTest, BadNetworkPortsAreRefusedWithTheirReason) {
     r = RunLinkCli(home, {"power", "on", "--port", "tcp://127.0.0.1:1"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("连接被拒绝")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("tcp://127.0.0.1:1：")) << "named as given: " << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains("COM1024")) << r.err.toStdString();
+
+    r = RunLinkCli(home, {"send", Example("demo.pro"), "--port", home.Path("no-such-device")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE((r.out + r.err).contains("COM1024")) << r.err.toStdString();
+}
+
+// A server that takes the connection and never answers the RFC 2217 negotiation: a send
+// without --card asks the card for its model and sends over one connection, so it fails
+// within one negotiation bound, not two.
+TEST(CliLinkTest, SilentRfc2217Server_SendFailsOnItsFirstConnection) {
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
+    ASSERT_EQ(::listen(server, 8), 0);  // the kernel accepts; nobody ever answers
+    const QString port = QStringLiteral("rfc2217://127.0.0.1:%1").arg(ntohs(address.sin_port));
+
+    TempDir home;
+    const auto r = RunLinkCli(home, {"send", Example("demo.pro"), "--port", port});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(port)) << r.err.toStdString();
+
+    int connections = 0;
+    ::fcntl(server, F_SETFL, O_NONBLOCK);
+    for (int pc; (pc = ::accept(server, nullptr, nullptr)) >= 0; ++connections)
+        ::close(pc);
+    ::close(server);
+    EXPECT_EQ(connections, 1);
 }
 
 TEST(CardSimulatorProgramTest, RefusesToReplaceAFileWithItsLink) {

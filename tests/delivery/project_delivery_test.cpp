@@ -170,5 +170,50 @@ TEST(ProjectDeliveryTest, CardModelGivenOrAskedOfTheCardDecidesTheLimits) {
     }
 }
 
+// Opens fail with `kind`, counted.
+class FailingOpener : public PortOpener {
+  public:
+    explicit FailingOpener(OpenFailureKind kind) : kind_(kind) {}
+    std::unique_ptr<ByteStream> Open(int, int) override {
+        ++opens;
+        return nullptr;
+    }
+    std::unique_ptr<ByteStream> OpenWithReason(int port, int baud, OpenFailure& why) override {
+        why.kind = kind_;
+        why.port = port;
+        return Open(port, baud);
+    }
+    int opens = 0;
+
+  private:
+    OpenFailureKind kind_;
+};
+
+TEST(ProjectDeliveryTest, LineThatDidNotOpenWhenTheCardWasAsked_IsNotWaitedForTwice) {
+    struct Case {
+        OpenFailureKind kind;
+        int opens;
+    };
+    const Case cases[] = {
+        {OpenFailureKind::kNegotiationFailed, 1},  // a silent server costs its bound once
+        {OpenFailureKind::kNoDevice, 1},
+        {OpenFailureKind::kLineSettings, 2},  // asked at the probe's rate, not the line's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        ProjectModel project;
+        AddClockPrograms(project, 1, 256, 32);
+        FailingOpener opener(c.kind);
+        SilentObserver observer;
+        ProjectDelivery delivery(project, opener,
+                                 {.line = {1, 57600}, .cardType = kCardKvS1, .askCardModel = true},
+                                 observer);
+        const TransferReport report = delivery.Run();
+        EXPECT_EQ(report.outcome, TransferOutcome::kOpenFailed);
+        EXPECT_EQ(report.openFailure.kind, c.kind);
+        EXPECT_EQ(opener.opens, c.opens);
+    }
+}
+
 }  // namespace
 }  // namespace ledsign
