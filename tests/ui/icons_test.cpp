@@ -90,6 +90,15 @@ TEST(Icons, EveryTreeNodeKindRendersAndUnknownKindsGetNone) {
     EXPECT_TRUE(NodeIcon(kCmdOpen).isNull());
 }
 
+// A new icon of the same file would render into the pixmap cache again under keys of its own:
+// the tree, rebuilt on every Open and New, then filled that cache with pictures of dead icons.
+TEST(Icons, EachPictureIsOneIconForTheWholeRun) {
+    for (int picture : kNodePictures)
+        EXPECT_EQ(NodeIcon(picture).cacheKey(), NodeIcon(picture).cacheKey()) << picture;
+    EXPECT_EQ(CommandIcon(kCmdOpen).cacheKey(), CommandIcon(kCmdOpen).cacheKey());
+    EXPECT_EQ(AppIcon().cacheKey(), AppIcon().cacheKey());
+}
+
 TEST(Icons, ExpandButtonsRenderAt11AndDifferByState) {
     ExpectRenders(ExpandButtonIcon(false), {11});
     ExpectRenders(ExpandButtonIcon(true), {11});

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <span>
@@ -56,9 +57,17 @@ constexpr Picture kFormatPictures[] = {
     {kCmdStrikeout, "format_strikeout"},
 };
 
+// One icon per picture for the whole run: every new QIcon of a file renders its pixmaps into
+// the pixmap cache again under keys of its own, so a tree rebuilt on each Open would fill that
+// cache (up to its limit) with pictures no icon uses any more. UI thread only.
 QIcon IconFile(const char* file) {
     InitEditorResources();
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)));
+    static QHash<QString, QIcon> icons;
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file));
+    auto found = icons.constFind(path);
+    if (found == icons.constEnd())
+        found = icons.insert(path, QIcon(path));
+    return *found;
 }
 
 QIcon LookUp(std::span<const Picture> pictures, int id) {
