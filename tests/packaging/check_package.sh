@@ -40,11 +40,14 @@ expected=(
     /usr/bin/ledsign
     /usr/bin/ledsign-cli
     /usr/bin/ledcard-sim
+    /usr/bin/ledsign-agent
+    /usr/lib/systemd/system/ledsign-agent.service
     /usr/share/applications/ledsign.desktop
     /usr/share/icons/hicolor/scalable/apps/ledsign.svg
     /usr/share/man/man1/ledsign.1.gz
     /usr/share/man/man1/ledsign-cli.1.gz
     /usr/share/man/man1/ledcard-sim.1.gz
+    /usr/share/man/man1/ledsign-agent.1.gz
     /usr/share/bash-completion/completions/ledsign-cli
     /usr/share/doc/ledsign/README.md
 )
@@ -69,8 +72,8 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = ledsign ] || fail "package name is not ledsign"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libpugixml1v5 fonts-arphic-uming \
-    fonts-wqy-zenhei; do
+for needed in libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libpugixml1v5 libmosquitto1 \
+    fonts-arphic-uming fonts-wqy-zenhei; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
 done
 
@@ -84,7 +87,9 @@ out=$("$root/usr/bin/ledsign-cli" --version) || fail "ledsign-cli --version fail
 [ "$out" = "ledsign-cli $version" ] || fail "ledsign-cli --version said \"$out\", not $version"
 out=$("$root/usr/bin/ledcard-sim" --help) || fail "ledcard-sim --help failed"
 grep -q -- '--pace' <<<"$out" || fail "ledcard-sim --help does not list --pace"
-for program in ledsign ledsign-cli ledcard-sim; do
+out=$("$root/usr/bin/ledsign-agent" --version) || fail "ledsign-agent --version failed"
+[ "$out" = "ledsign-agent $version" ] || fail "ledsign-agent --version said \"$out\", not $version"
+for program in ledsign ledsign-cli ledcard-sim ledsign-agent; do
     file "$root/usr/bin/$program" | grep -q 'not stripped' && fail "$program is not stripped"
     [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
@@ -95,7 +100,7 @@ page ledsign-cli | grep -q 'sync\\-time' || fail "ledsign-cli(1) does not list s
 page ledcard-sim | grep -q 'pace' || fail "ledcard-sim(1) does not list --pace"
 page ledsign | grep -q '^\.SH FILES' || fail "ledsign(1) has no FILES section"
 page ledsign | grep -qF "ledsign $version" || fail "ledsign(1) does not carry the version"
-for program in ledsign ledsign-cli ledcard-sim; do
+for program in ledsign ledsign-cli ledcard-sim ledsign-agent; do
     page "$program" | grep -q "^\.TH \"\\?${program^^}" || fail "$program(1) has no title line"
 done
 
@@ -104,8 +109,18 @@ if command -v desktop-file-validate >/dev/null; then
         fail "the desktop entry does not validate"
 fi
 
+# The agent's service: an unprivileged user of its own with the serial ports, the hardening on,
+# and a program and configuration path that exist where the package puts them.
+unit="$root/usr/lib/systemd/system/ledsign-agent.service"
+for line in DynamicUser=yes SupplementaryGroups=dialout NoNewPrivileges=yes ProtectSystem=strict \
+    ProtectHome=yes 'ExecStart=/usr/bin/ledsign-agent --config /etc/ledsign/agent.toml'; do
+    grep -qxF "$line" "$unit" || fail "ledsign-agent.service lacks $line"
+done
+page ledsign-agent | grep -q 'agent.toml' || fail "ledsign-agent(1) does not name its configuration"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
 echo "package checks passed"
+
