@@ -25,6 +25,9 @@ enum CommandId : int {
     kCmdForceOff = 32867,
     kCmdTimedPower = 32862,
     kCmdAbout = 32871,
+    // Our own commands, after the others of 设置(&V) and on the screen node's menu.
+    kCmdPortManager = 32901,
+    kCmdFindCard = 32902,
     // Formatting toolbar of the text panel.
     kCmdBold = 32804,
     kCmdItalic = 32805,

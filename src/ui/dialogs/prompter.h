@@ -56,6 +56,16 @@ class Prompter {
     virtual void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) {
         Inform(parent, text, caption);
     }
+    // NotifyTopMost with `detail` beneath the text and a second button `action` beside OK.
+    // True when the operator chose the action.
+    virtual bool NotifyTopMostWithAction(QWidget* parent, const QString& text,
+                                         const QString& caption, const QString& detail,
+                                         const QString& action) {
+        (void)detail;
+        (void)action;
+        NotifyTopMost(parent, text, caption);
+        return false;
+    }
 };
 
 // The box NotifyTopMost shows, not yet shown.
@@ -74,6 +84,8 @@ class WidgetPrompter : public Prompter {
                                               const QTextCharFormat& initial) override;
     int Exec(QDialog& dialog) override;
     void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override;
+    bool NotifyTopMostWithAction(QWidget* parent, const QString& text, const QString& caption,
+                                 const QString& detail, const QString& action) override;
 };
 
 }  // namespace ledsign

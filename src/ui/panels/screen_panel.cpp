@@ -84,6 +84,12 @@ CDiaScreen::CDiaScreen(EditorHost& host, QWidget* parent) : EditorPanel(parent),
     auto* linkForm = new QFormLayout(linkGroup);
     port_ = AddValueRow(linkForm, QStringLiteral("串口："));
     baudRate_ = AddValueRow(linkForm, QStringLiteral("波特率："));
+    finding_ = new QLabel(linkGroup);
+    finding_->setObjectName(QStringLiteral("cardFinding"));
+    finding_->setWordWrap(true);
+    finding_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    finding_->hide();
+    linkForm->addRow(finding_);
 
     auto* cardGroup = NamedGroup(QStringLiteral("控制卡类型："), this);
     auto* cardForm = new QFormLayout(cardGroup);
@@ -128,6 +134,12 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
     if (const QString family = CardFamilyText(screen.cardType); !family.isEmpty())
         cardFamily_->setText(family);
     name_->setText(ShownName(screen.NodeName));
+}
+
+void CDiaScreen::SetCardFinding(const QString& text) {
+    finding_->setText(text);
+    finding_->setAccessibleName(text);
+    finding_->setVisible(!text.isEmpty());
 }
 
 void CDiaScreen::Rename(const QString& text) {

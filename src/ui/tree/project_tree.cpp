@@ -127,7 +127,7 @@ QTreeWidgetItem* CTreeCtrlBT::InsertNode(QTreeWidgetItem* parent, const QString&
 QList<int> CTreeCtrlBT::ContextMenuCommands(int depth) {
     switch (depth) {
         case 1:
-            return {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew};
+            return {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew, kCmdFindCard};
         case 2:
             return {kCmdDeleteProgram, kCmdAddSingleLine, kCmdAddMultiLine, kCmdAddClock};
         case 3:
@@ -147,6 +147,8 @@ QString CTreeCtrlBT::ContextMenuText(int commandId) {
             return QStringLiteral("添加节目");
         case kCmdNew:
             return QStringLiteral("重置项目");
+        case kCmdFindCard:
+            return QStringLiteral("查找控制卡");
         case kCmdDeleteProgram:
         case kCmdDeleteArea:
             return QStringLiteral("删除该项");

@@ -32,6 +32,9 @@ const QList<MenuPopup>& MainMenu() {
          {
              {kCmdScreenSettings, QStringLiteral("设置屏参(&P)")},
              {kCmdReset, QStringLiteral("系统复位(&R)")},
+             {0, {}},
+             {kCmdPortManager, QStringLiteral("端口管理(&M)")},
+             {kCmdFindCard, QStringLiteral("查找控制卡(&F)")},
          }},
         {QStringLiteral("开关机(&Q)"),
          {

@@ -18,11 +18,15 @@
 #include "model/card_model_change.h"
 #include "model/project_file.h"
 #include "render/project_values.h"
+#include "ui/common/card_finding.h"
 #include "ui/common/card_task.h"
 #include "ui/common/command_ids.h"
 #include "ui/common/icons.h"
+#include "ui/common/probe_task.h"
+#include "ui/common/settings_ports.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/power_schedule_dialog.h"
 #include "ui/dialogs/prompter.h"
 #include "ui/dialogs/screen_settings_flow.h"
@@ -110,12 +114,16 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
         prompter_.Inform(this, QString::fromStdString(result.message));
     });
+
+    findTask_ = new ProbeTask(this);
+    connect(findTask_, &ProbeTask::finished, this, &CTavrelDlg::CardSearchEnded);
 }
 
 CTavrelDlg::~CTavrelDlg() {
     previewTimer_.stop();
     // A running exchange uses the port opener: wait for it before the opener goes.
     delete cardTask_;
+    delete findTask_;
     // The tree's items point into the project; let them go before the project does.
     tree_->blockSignals(true);
     tree_->clear();
@@ -250,13 +258,82 @@ void CTavrelDlg::RunScreenSettings() {
 PortOpener& CTavrelDlg::portOpener() {
     if (opener_ != nullptr)
         return *opener_;
-    if (!serialOpener_) {
-        PortMap ports;
-        for (const auto& [number, device] : settings_.PortOverrides())
-            ports.SetOverride(number, device.toStdString());
-        serialOpener_ = std::make_unique<SerialPortOpener>(std::move(ports));
-    }
+    if (!serialOpener_)
+        serialOpener_ = std::make_unique<SerialPortOpener>(SettingsPortMap(settings_));
     return *serialOpener_;
+}
+
+void CTavrelDlg::TakeProbeReport(const ProbeReport& report, const PortMap& ports,
+                                 const QDateTime& at) {
+    // A card that answered the handshake but not the family query still names the port.
+    if (report.port != 0) {
+        project_.screen.port = report.port;
+        project_.screen.baudRate = report.baud;
+    }
+    if (report.cardType) {
+        project_.screen.cardType = *report.cardType;
+        cardModelKnown_ = true;
+    }
+    cardFinding_ = CardFindingText(report, ports, at);
+    screenPanel_->SetCardFinding(cardFinding_);
+    if (QTreeWidgetItem* root = tree_->topLevelItem(0))
+        screenPanel_->LoadNode(root);
+}
+
+void CTavrelDlg::ShowNoCardNotice(const ProbeReport& report, const std::vector<int>& asked,
+                                  const PortMap& ports) {
+    if (!prompter_.NotifyTopMostWithAction(this, kNoCardText, kNoCardCaption,
+                                           AskedPortsText(report, asked, ports),
+                                           kOpenPortManagerText))
+        return;
+    RunPortManager();
+    FindCard();
+}
+
+void CTavrelDlg::RunPortManager() {
+    PortManagerDialog dialog(settings_.folder(), this, deviceRoots_);
+    prompter_.Exec(dialog);
+    if (dialog.portsChanged() && serialOpener_)
+        retiredOpeners_.push_back(std::move(serialOpener_));
+}
+
+bool CTavrelDlg::FindCard() {
+    if (findTask_->busy() || cardTask_->busy())
+        return false;
+    searchedMap_ = SettingsPortMap(settings_);
+    searchedPorts_.clear();
+    for (const SerialPortEntry& entry : ListSerialPorts(searchedMap_, deviceRoots_))
+        searchedPorts_.push_back(entry.port);
+    if (!findTask_->Start(searchedMap_, searchedPorts_))
+        return false;
+    SetCardCommandsEnabled(false);
+    status_->showMessage(
+        QStringLiteral("查找控制卡：正在询问 %1 个端口…").arg(searchedPorts_.size()));
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    return true;
+}
+
+void CTavrelDlg::CardSearchEnded(const ProbeReport& report) {
+    QGuiApplication::restoreOverrideCursor();
+    SetCardCommandsEnabled(true);
+    const int modelBefore = project_.screen.cardType;
+    const bool knownBefore = cardModelKnown_;
+    TakeProbeReport(report, searchedMap_, QDateTime::currentDateTime());
+    status_->showMessage(cardFinding_);
+    if (report.cardType) {
+        if (ProgramsFitCardModel(project_, *report.cardType)) {
+            AdoptCardModel(project_, *report.cardType);
+        } else {
+            // The programs keep their model; the operator decides in 设置屏参.
+            project_.screen.cardType = modelBefore;
+            cardModelKnown_ = knownBefore;
+            screenPanel_->LoadNode(tree_->topLevelItem(0));
+            status_->showMessage(cardFinding_ + QStringLiteral("（节目使用该型号不支持的时钟样式，"
+                                                               "型号未改，请在设置屏参中更改）"));
+        }
+    }
+    if (report.result != kProbeFound)
+        ShowNoCardNotice(report, searchedPorts_, searchedMap_);
 }
 
 void CTavrelDlg::RunCardCommand(int commandId,
@@ -269,7 +346,8 @@ void CTavrelDlg::RunCardCommand(int commandId,
 }
 
 void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
-    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower}) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower,
+                   kCmdFindCard}) {
         if (QAction* action = actions_.value(id))
             action->setEnabled(enabled);
         for (QAction* action : toolActions_.values(id))
@@ -293,7 +371,8 @@ QAction* CTavrelDlg::commandAction(int commandId) const {
 
 void CTavrelDlg::RunCommand(int commandId) {
     // One card exchange at a time: the card commands are greyed while one runs.
-    if (cardTask_->busy() && actions_.contains(commandId) && !actions_[commandId]->isEnabled())
+    if ((cardTask_->busy() || findTask_->busy()) && actions_.contains(commandId) &&
+        !actions_[commandId]->isEnabled())
         return;
     RunCommandNow(commandId);
     RefreshProjectStatus();
@@ -338,6 +417,11 @@ void CTavrelDlg::RunCommandNow(int commandId) {
             });
         case kCmdReset:
             return RunCardCommand(kCmdReset, ResetCommand);
+        case kCmdPortManager:
+            return RunPortManager();
+        case kCmdFindCard:
+            FindCard();
+            return;
         case kCmdForceOn:
             return RunCardCommand(kCmdForceOn, ForceOnCommand);
         case kCmdForceOff:

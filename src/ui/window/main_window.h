@@ -17,6 +17,8 @@
 
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
+#include "link/card_probe.h"
+#include "link/serial_port_list.h"
 #include "model/project_changes.h"
 #include "model/project_model.h"
 #include "model/settings.h"
@@ -35,6 +37,7 @@ class CDiaStopShow;
 class CDiaTime;
 class CTreeCtrlBT;
 class CardTask;
+class ProbeTask;
 class ProjectStatusBar;
 
 inline const QString kMainWindowTitle = QStringLiteral("LED控制软件V2.0---Orvane");
@@ -59,6 +62,27 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // The card model in the screen parameters is the card's (the start-up probe found it).
     void SetCardModelKnown() { cardModelKnown_ = true; }
     bool cardModelKnown() const { return cardModelKnown_; }
+
+    // Where the serial devices are looked for (tests point it at a scratch tree).
+    void SetDeviceRoots(DeviceRoots roots) { deviceRoots_ = std::move(roots); }
+    const DeviceRoots& deviceRoots() const { return deviceRoots_; }
+
+    // What a probe found: its port, baud rate and card model go into the screen parameters (as
+    // at start-up) and the screen panel says which card answered on which port and when.
+    void TakeProbeReport(const ProbeReport& report, const PortMap& ports, const QDateTime& at);
+    // The line the screen panel shows for the last probe; empty before one.
+    const QString& cardFinding() const { return cardFinding_; }
+    // The notice "未找到控制卡，请检查串口是否连接！" with the ports asked beneath it and a button
+    // that opens the port manager and then looks for the card again.
+    void ShowNoCardNotice(const ProbeReport& report, const std::vector<int>& asked,
+                          const PortMap& ports);
+    // "端口管理": the port manager; after a change of LED.ini's ports, card exchanges take the
+    // new mapping.
+    void RunPortManager();
+    // "查找控制卡": the probe on every listed port again, off the UI thread; false when one is
+    // already running (or a card command is). The result arrives through cardSearch().
+    bool FindCard();
+    ProbeTask* cardSearch() const { return findTask_; }
 
     // EditorHost
     ProjectModel& project() override { return project_; }
@@ -148,6 +172,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // it has ended. The card commands are greyed meanwhile, and the status bar follows it.
     void RunCardCommand(int commandId, std::function<CommandResult(PortOpener&, CardLine)> command);
     void SetCardCommandsEnabled(bool enabled);
+    void CardSearchEnded(const ProbeReport& report);
 
     Prompter& prompter_;
     ProjectModel project_;
@@ -178,6 +203,14 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     CardTask* cardTask_ = nullptr;
     PortOpener* opener_ = nullptr;
     std::unique_ptr<PortOpener> serialOpener_;
+    // Openers of an older port mapping: kept, as a dialog or exchange may still hold one.
+    std::vector<std::unique_ptr<PortOpener>> retiredOpeners_;
+    DeviceRoots deviceRoots_;
+    ProbeTask* findTask_ = nullptr;
+    // The ports the running search asks and how it reaches them.
+    std::vector<int> searchedPorts_;
+    PortMap searchedMap_;
+    QString cardFinding_;
 };
 
 }  // namespace ledsign
