@@ -86,6 +86,7 @@ CDiaScreen::CDiaScreen(EditorHost& host, QWidget* parent) : EditorPanel(parent),
     baudRate_ = AddValueRow(linkForm, QStringLiteral("波特率："));
     finding_ = new QLabel(linkGroup);
     finding_->setObjectName(QStringLiteral("cardFinding"));
+    finding_->setAccessibleName(QStringLiteral("控制卡应答"));
     finding_->setWordWrap(true);
     finding_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     finding_->hide();
@@ -138,7 +139,7 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
 
 void CDiaScreen::SetCardFinding(const QString& text) {
     finding_->setText(text);
-    finding_->setAccessibleName(text);
+    finding_->setAccessibleName(text.isEmpty() ? QStringLiteral("控制卡应答") : text);
     finding_->setVisible(!text.isEmpty());
 }
 
