@@ -66,6 +66,7 @@ void PortManagerDialog::BuildControls() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setMinimumSize(760, 220);
     connect(table_, &QTableWidget::itemSelectionChanged, this,
@@ -149,7 +150,6 @@ void PortManagerDialog::FillTable() {
             table_->setItem(r, c, item);
         }
     }
-    table_->resizeColumnsToContents();
     if (const int r = model_.RowOf(keep); r >= 0)
         table_->selectRow(r);
 }
