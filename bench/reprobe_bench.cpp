@@ -121,9 +121,8 @@ void BM_FindCardCommandEightSilentPorts(benchmark::State& state) {
         QElapsedTimer sinceTick;
         qint64 stall = 0;
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            stall = std::max(stall, sinceTick.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { stall = std::max(stall, sinceTick.restart()); });
         tick.start(5);
         QEventLoop loop;
         QObject::connect(window.cardSearch(), &ProbeTask::finished, &loop, &QEventLoop::quit);

@@ -123,6 +123,8 @@ CTavrelDlg::~CTavrelDlg() {
     previewTimer_.stop();
     // A running exchange uses the port opener: wait for it before the opener goes.
     delete cardTask_;
+    if (findTask_->busy())
+        QGuiApplication::restoreOverrideCursor();
     delete findTask_;
     // The tree's items point into the project; let them go before the project does.
     tree_->blockSignals(true);
