@@ -272,6 +272,23 @@ TEST_F(PortManagerTest, TestAsksTheCardAndShowsItsFamilyOrWhyNot) {
     EXPECT_TRUE(dialog.table()->item(dialog.model().RowOf(200), 4)->text().startsWith("KV-M1"));
 }
 
+TEST_F(PortManagerTest, ClosedWhileTesting_TheTestEndsOnItsOwnAndGoesAway) {
+    PtyCard silent(Silent());
+    WriteIni(QStringLiteral("[PORTS]\r\nCOM200=%1\r\n")
+                 .arg(QString::fromStdString(silent.device()))
+                 .toUtf8());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/pts"), dir_.filePath("dev/pts")));
+    auto dialog = std::make_unique<PortManagerDialog>(Folder(), nullptr, roots_);
+    dialog->SelectPort(200);
+    dialog->testButton()->click();
+    ProbeTask* probe = dialog->probe();
+    ASSERT_TRUE(probe->busy());
+    QSignalSpy gone(probe, &QObject::destroyed);
+    dialog.reset();
+    EXPECT_TRUE(gone.isEmpty()) << "closing did not wait for the card";
+    EXPECT_TRUE(gone.wait(5000));
+}
+
 TEST_F(PortManagerTest, TestOnAPortAnotherProgramHolds_SaysItIsInUse) {
     PtyCard card;
     WriteIni(QStringLiteral("[PORTS]\r\nCOM200=%1\r\n")

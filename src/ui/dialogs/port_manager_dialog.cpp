@@ -53,7 +53,14 @@ PortManagerDialog::PortManagerDialog(const QString& projectFolder, QWidget* pare
     SelectionChanged();
 }
 
-PortManagerDialog::~PortManagerDialog() = default;
+PortManagerDialog::~PortManagerDialog() {
+    // A test of a network line that does not answer may take seconds more: closing the dialog
+    // does not wait for it; the test ends on its own and its answer is dropped.
+    if (probe_->busy()) {
+        probe_->setParent(nullptr);
+        connect(probe_, &ProbeTask::finished, probe_, &QObject::deleteLater);
+    }
+}
 
 void PortManagerDialog::BuildControls() {
     table_ = new QTableWidget(0, kColumns, this);
