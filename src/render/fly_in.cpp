@@ -21,8 +21,8 @@ int DrawFlyInFrame(const std::u32string& chars, int areaWidth, int areaHeight, S
     return DrawFlyInFrame(items, areaWidth, areaHeight, a, b, n);
 }
 
-int DrawFlyInFrame(const std::vector<FlyInItem>& items, int areaWidth, int areaHeight,
-                   Surface& a, Surface& b, int n) {
+int DrawFlyInFrame(const std::vector<FlyInItem>& items, int areaWidth, int areaHeight, Surface& a,
+                   Surface& b, int n) {
     if (areaWidth < kFlyInSlot)
         return -1;  // no slot: a row would never take a character
     a.SelectFont(FlyInFont());

@@ -31,7 +31,7 @@ struct FlyInItem {
     char32_t ch = 0;
     std::shared_ptr<const QImage> picture;
 };
-int DrawFlyInFrame(const std::vector<FlyInItem>& items, int areaWidth, int areaHeight,
-                   Surface& a, Surface& b, int n);
+int DrawFlyInFrame(const std::vector<FlyInItem>& items, int areaWidth, int areaHeight, Surface& a,
+                   Surface& b, int n);
 
 }  // namespace ledsign

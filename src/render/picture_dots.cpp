@@ -82,8 +82,7 @@ constexpr int kBayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-void Threshold(const std::vector<uint8_t>& grey, int width, int height, int level,
-               QImage& dots) {
+void Threshold(const std::vector<uint8_t>& grey, int width, int height, int level, QImage& dots) {
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(dots.scanLine(y));
         for (int x = 0; x < width; ++x)
@@ -164,8 +163,8 @@ class DotsCache {
         std::shared_ptr<const QImage> dots;
         const QImage decoded = DecodePicture(picture);
         if (!decoded.isNull()) {
-            dots = std::make_shared<const QImage>(MakeDots(
-                decoded, PictureDotSize(picture, decoded.size(), limit), picture.dots));
+            dots = std::make_shared<const QImage>(
+                MakeDots(decoded, PictureDotSize(picture, decoded.size(), limit), picture.dots));
         }
         const std::lock_guard lock(mutex_);
         entries_.push_front(
@@ -255,9 +254,8 @@ QSize PictureDotSize(const RtfPicture& picture, QSize natural, QSize limit) {
 QImage MakeDots(const QImage& source, QSize size, const DotOptions& options) {
     if (source.isNull() || size.isEmpty())
         return {};
-    const QImage scaled =
-        source.convertToFormat(QImage::Format_ARGB32)
-            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = source.convertToFormat(QImage::Format_ARGB32)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int width = scaled.width();
     const int height = scaled.height();
     std::vector<uint8_t> grey(static_cast<size_t>(width) * height);

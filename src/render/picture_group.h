@@ -43,8 +43,8 @@ struct DotOptions {
 struct RtfPicture {
     enum Kind : uint8_t { kUnsupported, kPng, kJpeg, kDib };
     Kind kind = kUnsupported;
-    std::string data;      // binary, at most kMaxPictureBytes
-    bool tooLarge = false;  // the group held more data than kMaxPictureBytes (data is empty)
+    std::string data;        // binary, at most kMaxPictureBytes
+    bool tooLarge = false;   // the group held more data than kMaxPictureBytes (data is empty)
     int32_t pixelWidth = 0;  // \picw, \pich; 0 = not given
     int32_t pixelHeight = 0;
     int32_t goalWidthTwips = 0;  // \picwgoal, \pichgoal; 0 = not given

@@ -44,9 +44,8 @@ PictureMade Stored(const QImage& scaled, const PictureRequest& request) {
     if (static_cast<size_t>(data.size()) > kMaxPictureBytes)
         data = Png(scaled.convertToFormat(QImage::Format_Grayscale8));
     if (static_cast<size_t>(data.size()) > kMaxPictureBytes) {
-        return {std::nullopt,
-                QStringLiteral("图片缩放后的数据超过 %1 KiB，请选择较小的尺寸")
-                    .arg(kMaxPictureBytes / 1024)};
+        return {std::nullopt, QStringLiteral("图片缩放后的数据超过 %1 KiB，请选择较小的尺寸")
+                                  .arg(kMaxPictureBytes / 1024)};
     }
     RtfPicture picture;
     picture.kind = RtfPicture::kPng;
@@ -69,7 +68,8 @@ QString TooManyPixels(QSize size) {
 PictureMade FromSvg(const QString& path, const QByteArray& bytes, const PictureRequest& request) {
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
-        return {std::nullopt, QStringLiteral("无法读取图片 %1：SVG 文件已损坏").arg(FileName(path))};
+        return {std::nullopt,
+                QStringLiteral("无法读取图片 %1：SVG 文件已损坏").arg(FileName(path))};
     QSize natural = renderer.defaultSize();
     if (natural.isEmpty())
         natural = QSize(100, 100);
@@ -93,8 +93,8 @@ QSize RequestedPictureSize(QSize natural, const PictureRequest& request) {
     }
     if (natural.isEmpty())
         return {1, 1};
-    const int height = std::clamp(request.areaHeight > 0 ? request.areaHeight : natural.height(),
-                                  1, kMaxStoredSide);
+    const int height = std::clamp(request.areaHeight > 0 ? request.areaHeight : natural.height(), 1,
+                                  kMaxStoredSide);
     const double width = static_cast<double>(natural.width()) * height / natural.height();
     return {std::clamp(static_cast<int>(std::lround(width)), 1, kMaxStoredSide), height};
 }
@@ -143,8 +143,7 @@ PictureMade PictureFromFile(const QString& path, const PictureRequest& request) 
         reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull()) {
-        return {std::nullopt,
-                QStringLiteral("无法读取图片 %1：文件已损坏").arg(FileName(path))};
+        return {std::nullopt, QStringLiteral("无法读取图片 %1：文件已损坏").arg(FileName(path))};
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

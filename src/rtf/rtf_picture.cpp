@@ -35,14 +35,14 @@ QTextImageFormat ImageFormat(QTextDocument& document, const RtfPicture& picture,
     format.setName(name);
     format.setWidth(dots->width());
     format.setHeight(dots->height());
-    format.setProperty(kPictureGroupProperty, QByteArray::fromStdString(WritePictureGroup(picture)));
+    format.setProperty(kPictureGroupProperty,
+                       QByteArray::fromStdString(WritePictureGroup(picture)));
     return format;
 }
 
 }  // namespace
 
-bool InsertPicture(QTextCursor& cursor, const RtfPicture& picture,
-                   const QTextCharFormat& base) {
+bool InsertPicture(QTextCursor& cursor, const RtfPicture& picture, const QTextCharFormat& base) {
     if (!cursor.document())
         return false;
     const QTextImageFormat format = ImageFormat(*cursor.document(), picture, base);
@@ -69,7 +69,8 @@ std::optional<RtfPicture> PictureOfFormat(const QTextFormat& format) {
 bool SetPictureDots(QTextDocument& document, int position, const DotOptions& options) {
     QTextCursor cursor(&document);
     cursor.setPosition(position);
-    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    if (!cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor))
+        return false;
     std::optional<RtfPicture> picture = PictureOfFormat(cursor.charFormat());
     if (!picture)
         return false;

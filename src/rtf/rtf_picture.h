@@ -21,8 +21,7 @@ inline constexpr int kEditorPictureHeight = 128;
 // Inserts picture at the cursor with the character format base (its font is the one the
 // run reader keeps for the text after it); false (and nothing inserted) when it cannot be
 // decoded.
-bool InsertPicture(QTextCursor& cursor, const RtfPicture& picture,
-                   const QTextCharFormat& base);
+bool InsertPicture(QTextCursor& cursor, const RtfPicture& picture, const QTextCharFormat& base);
 
 // The picture an image format carries; none for other formats.
 std::optional<RtfPicture> PictureOfFormat(const QTextFormat& format);

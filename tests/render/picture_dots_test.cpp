@@ -137,8 +137,8 @@ TEST(PictureLayoutTest, SingleLine_PictureAdvancesByItsWidthCentredAndFittedToTh
 
     // Two pictures side by side; a smaller one is centred vertically.
     const RtfPicture dot = test::PngPicture(test::BoxImage(4, 4, QRect(0, 0, 4, 4)));
-    area->SetRichTextBytes(test::DocumentWithPicture(
-        "", WritePictureGroup(bar) + WritePictureGroup(dot), ""));
+    area->SetRichTextBytes(
+        test::DocumentWithPicture("", WritePictureGroup(bar) + WritePictureGroup(dot), ""));
     const test::RenderedPage both = test::RenderPageImage(*area, 0);
     EXPECT_EQ(test::LitColumns(both.image), test::Span(0, 8));
     EXPECT_TRUE(test::IsLit(both.image, 6, 8));
@@ -151,10 +151,9 @@ TEST(PictureLayoutTest, SingleLine_WidePictureRunsOnOverPagesLikeText) {
     stripes.fill(Qt::black);
     for (int x = 0; x < 100; x += 10)
         QPainter(&stripes).fillRect(QRect(x, 0, 1, 8), Qt::white);
-    auto area = test::MakeTextArea(kAreaSingleLine, 40, 8,
-                                   PictureText("", test::PngPicture(stripes), ""));
-    const std::vector<std::set<int>> expected = {
-        {0, 10, 20, 30}, {0, 10, 20, 30}, {0, 10}};
+    auto area =
+        test::MakeTextArea(kAreaSingleLine, 40, 8, PictureText("", test::PngPicture(stripes), ""));
+    const std::vector<std::set<int>> expected = {{0, 10, 20, 30}, {0, 10, 20, 30}, {0, 10}};
     for (int n = 0; n < 3; ++n) {
         const test::RenderedPage page = test::RenderPageImage(*area, n);
         EXPECT_EQ(page.result, n);
@@ -203,8 +202,7 @@ TEST(PictureLayoutTest, CardData_EqualsThePagesAndTheScreenView) {
         surface.FillBlack();
         DrawTextArea(*area, surface);
         surface.Flush();
-        EXPECT_EQ(view.copy(area->left, area->top, 64, 16),
-                  test::RenderPageImage(*area, 0).image);
+        EXPECT_EQ(view.copy(area->left, area->top, 64, 16), test::RenderPageImage(*area, 0).image);
     }
 }
 

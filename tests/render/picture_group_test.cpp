@@ -23,7 +23,8 @@ RtfPicture Read(const std::string& afterPict, size_t* end = nullptr) {
 
 TEST(PictureGroupTest, PandocForm_GivesKindSizesAndDataAndStopsOnTheClosingBrace) {
     size_t end = 0;
-    const std::string group = "\\pngblip\\picw40\\pich20\\picwgoal800\\pichgoal400 89504e47\n0d0a}x";
+    const std::string group =
+        "\\pngblip\\picw40\\pich20\\picwgoal800\\pichgoal400 89504e47\n0d0a}x";
     const RtfPicture picture = Read(group, &end);
     EXPECT_EQ(picture.kind, RtfPicture::kPng);
     EXPECT_EQ(picture.data, std::string("\x89PNG\r\n", 6));
@@ -82,7 +83,14 @@ TEST(PictureGroupTest, KindsAndInnerGroups) {
 
 TEST(PictureGroupTest, MalformedInput_NeverReadsPastTheEnd) {
     const std::vector<std::string> inputs = {
-        "", "\\", "\\pngblip", "\\pngblip 0", "{\\*\\ledsigndots", "\\bin99 ab", "\\'", "{{{{",
+        "",
+        "\\",
+        "\\pngblip",
+        "\\pngblip 0",
+        "{\\*\\ledsigndots",
+        "\\bin99 ab",
+        "\\'",
+        "{{{{",
         "\\picw-5\\pich99999999999999 00",
     };
     for (const std::string& input : inputs) {
