@@ -9,9 +9,14 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <QImageReader>
+
+#include "render/picture_dots.h"
 #include "rtf/rtf_export.h"
 #include "rtf/rtf_import.h"
+#include "rtf/rtf_picture.h"
 #include "ui/common/char_formats.h"
+#include "ui/dialogs/picture_dialog.h"
 #include "ui/dialogs/prompter.h"
 
 namespace ledsign {
@@ -119,6 +124,8 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
     add(kRichEditSelectAll, QStringLiteral("选择全部(&A)"), true, &CLEDRichEditCtrl::selectAll);
     menu->addSeparator();
     add(kRichEditFont, QStringLiteral("修改字体"), true, &CLEDRichEditCtrl::ChooseFont);
+    add(kRichEditInsertPicture, QStringLiteral("插入图片"), !isReadOnly(),
+        &CLEDRichEditCtrl::InsertPictureFile);
     return menu;
 }
 
@@ -127,6 +134,73 @@ void CLEDRichEditCtrl::ChooseFont() {
         prompter_.ChooseFont(this, ShownCharFormat(textCursor()));
     if (chosen)
         mergeCurrentCharFormat(*chosen);
+}
+
+namespace {
+
+const QString kNoRoomText =
+    QStringLiteral("文本已有%1个字符，不能再插入图片。").arg(CLEDRichEditCtrl::kMaxChars);
+
+// The picture decoded small enough for the dialog's preview; null when it cannot be read.
+QImage PreviewSample(const QString& path, QSize natural) {
+    PictureRequest request;
+    request.size = natural.scaled(QSize(512, 256), Qt::KeepAspectRatio);
+    if (natural.width() <= 512 && natural.height() <= 256)
+        request.size = natural;
+    const PictureMade made = PictureFromFile(path, request);
+    return made.picture ? DecodePicture(*made.picture) : QImage();
+}
+
+}  // namespace
+
+void CLEDRichEditCtrl::InsertPictureFile() {
+    if (isReadOnly())
+        return;
+    if (Room() < 1) {
+        prompter_.Inform(this, kNoRoomText);
+        return;
+    }
+    FileDialogSpec spec;
+    spec.filter = QStringLiteral("图片(*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)");
+    const QString path = prompter_.OpenFileName(this, spec);
+    if (path.isEmpty())
+        return;
+    const QSize natural = PictureFileSize(path);
+    if (!natural.isValid() || natural.isEmpty()) {
+        PictureRequest fit;
+        fit.areaHeight = pictureHeight_;
+        InsertMadePicture(PictureFromFile(path, fit));  // says why it cannot be read
+        return;
+    }
+    CDiaInsertPicture dialog(natural, pictureHeight_, PreviewSample(path, natural), this);
+    if (prompter_.Exec(dialog) != QDialog::Accepted)
+        return;
+    InsertMadePicture(PictureFromFile(path, dialog.choice().Request()));
+}
+
+void CLEDRichEditCtrl::InsertMadePicture(const PictureMade& made) {
+    if (!made.picture) {
+        prompter_.Inform(this, made.error);
+        return;
+    }
+    if (Room() < 1) {
+        prompter_.Inform(this, kNoRoomText);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = currentCharFormat();
+    if (format.isImageFormat())
+        format = defaultFormat_;
+    if (!InsertPicture(cursor, *made.picture, format)) {
+        prompter_.Inform(this, QStringLiteral("图片无法显示，没有插入。"));
+        return;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool CLEDRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const {
+    return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
 }
 
 void CLEDRichEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
@@ -155,6 +229,13 @@ void CLEDRichEditCtrl::inputMethodEvent(QInputMethodEvent* event) {
 void CLEDRichEditCtrl::insertFromMimeData(const QMimeData* source) {
     if (!source || isReadOnly())
         return;
+    // A picture copied from another program, made as high as the area.
+    if (source->hasImage() && !source->hasText()) {
+        PictureRequest fit;
+        fit.areaHeight = pictureHeight_;
+        InsertMadePicture(PictureFromImage(qvariant_cast<QImage>(source->imageData()), fit));
+        return;
+    }
     const int room = Room();
     if (room <= 0)
         return;
