@@ -96,7 +96,8 @@ TEST_F(PictureInsertTest, InsertAndPaste_GiveTheSameCardPagesAsTheFileRoad) {
     pasted.paste();
     ASSERT_EQ(Pictures(*pasted.document()), 1);
     EXPECT_TRUE(CardDots(pasted.SaveRtf()) == inserted);
-    EXPECT_TRUE(prompter.Texts().filter(QStringLiteral("图片")).isEmpty());
+    for (const auto& asked : prompter.asked())
+        EXPECT_NE(asked.kind, QStringLiteral("inform")) << asked.text.toStdString();
 }
 
 TEST_F(PictureInsertTest, DialogChoices_AreStoredWithThePicture) {

@@ -40,8 +40,6 @@ class PictureChoice {
 };
 
 class CDiaInsertPicture : public QDialog {
-    Q_OBJECT
-
   public:
     static constexpr int kMaxSide = 8192;
 
