@@ -1,6 +1,7 @@
 #include "rtf/rtf_picture.h"
 
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -64,6 +65,23 @@ std::optional<RtfPicture> PictureOfFormat(const QTextFormat& format) {
     if (!picture.usable())
         return std::nullopt;
     return picture;
+}
+
+void RestorePictureImages(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            const QUrl name(format.toImageFormat().name());
+            if (!format.isImageFormat() ||
+                !document.resource(QTextDocument::ImageResource, name).isNull()) {
+                continue;
+            }
+            if (const std::optional<RtfPicture> picture = PictureOfFormat(format)) {
+                if (const auto dots = CachedPictureDots(*picture, QSize(0, kEditorPictureHeight)))
+                    document.addResource(QTextDocument::ImageResource, name, EditorImage(*dots));
+            }
+        }
+    }
 }
 
 bool SetPictureDots(QTextDocument& document, int position, const DotOptions& options) {

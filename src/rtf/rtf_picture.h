@@ -26,6 +26,10 @@ bool InsertPicture(QTextCursor& cursor, const RtfPicture& picture, const QTextCh
 // The picture an image format carries; none for other formats.
 std::optional<RtfPicture> PictureOfFormat(const QTextFormat& format);
 
+// Shows again the pictures whose image the document lacks (text moved in from another
+// document brings the formats but not their images).
+void RestorePictureImages(QTextDocument& document);
+
 // Gives the picture at position of document new dot options (shown at once); false when no
 // picture is there.
 bool SetPictureDots(QTextDocument& document, int position, const DotOptions& options);

@@ -127,6 +127,25 @@ TEST_F(PictureInsertTest, DialogChoices_AreStoredWithThePicture) {
     EXPECT_EQ(Pictures(*edit.document()), 1);
 }
 
+TEST_F(PictureInsertTest, CopiedWithinTheEditor_StaysAPicture) {
+    QTextCursor cursor = edit.textCursor();
+    PictureRequest fit;
+    fit.areaHeight = 24;
+    InsertPicture(cursor, *PictureFromFile(path, fit).picture, edit.defaultCharFormat());
+    edit.selectAll();
+    edit.copy();
+    cursor.movePosition(QTextCursor::End);
+    edit.setTextCursor(cursor);
+    edit.paste();
+    ASSERT_EQ(Pictures(*edit.document()), 2);
+    EXPECT_EQ(edit.SaveRtf().count("\\pngblip"), 2);
+    // Both are shown in the editor.
+    QTextCursor second(edit.document());
+    second.setPosition(2);
+    const QString name = second.charFormat().toImageFormat().name();
+    EXPECT_FALSE(edit.document()->resource(QTextDocument::ImageResource, QUrl(name)).isNull());
+}
+
 TEST_F(PictureInsertTest, Refusals_AreToldAndInsertNothing) {
     const QString words = dir.filePath(QStringLiteral("words.png"));
     QFile file(words);

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <algorithm>
 
 #include <QImageReader>
 
@@ -39,7 +40,16 @@ int InsertedByKey(const QKeyEvent& event) {
     return static_cast<int>(text.size());
 }
 
-QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocument* resources) {
+// The selection as the area stores it: HTML cannot carry a picture's data.
+const QString kRtfMimeType = QStringLiteral("application/x-ledsign-rtf");
+
+QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocument* resources,
+                                 const QTextCharFormat& base) {
+    if (rich && source.hasFormat(kRtfMimeType)) {
+        QTextDocument incoming;
+        ImportRtf(source.data(kRtfMimeType), incoming, base);
+        return QTextDocumentFragment(&incoming);
+    }
     const QString richType = QStringLiteral("application/x-qrichtext");
     if (rich && source.hasFormat(richType))
         return QTextDocumentFragment::fromHtml(QString::fromUtf8(source.data(richType)), resources);
@@ -236,23 +246,36 @@ void CLEDRichEditCtrl::insertFromMimeData(const QMimeData* source) {
         InsertMadePicture(PictureFromImage(qvariant_cast<QImage>(source->imageData()), fit));
         return;
     }
-    const int room = Room();
+    int room = Room();
     if (room <= 0)
         return;
     QTextDocument incoming;
     QTextCursor incomingCursor(&incoming);
-    incomingCursor.insertFragment(FragmentOf(*source, acceptRichText(), document()));
-    if (incoming.characterCount() - 1 <= room) {
+    incomingCursor.insertFragment(
+        FragmentOf(*source, acceptRichText(), document(), currentCharFormat()));
+    if (incoming.characterCount() - 1 <= room && !source->hasFormat(kRtfMimeType)) {
         QTextEdit::insertFromMimeData(source);
         return;
     }
+    room = std::min(room, incoming.characterCount() - 1);
     // Too long: keep the part that fits, with its formats.
     incomingCursor.setPosition(0);
     incomingCursor.setPosition(room, QTextCursor::KeepAnchor);
     QTextCursor cursor = textCursor();
     cursor.insertFragment(incomingCursor.selection());
+    RestorePictureImages(*document());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QMimeData* CLEDRichEditCtrl::createMimeDataFromSelection() const {
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    if (data && textCursor().hasSelection()) {
+        QTextDocument selection;
+        QTextCursor(&selection).insertFragment(textCursor().selection());
+        data->setData(kRtfMimeType, ExportRtf(selection));
+    }
+    return data;
 }
 
 }  // namespace ledsign

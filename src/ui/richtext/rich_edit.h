@@ -78,6 +78,8 @@ class CLEDRichEditCtrl : public QTextEdit {
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
+    // Copies carry the selection as RTF too, so pictures keep what makes them pictures.
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     // Characters that may still be added in place of the current selection.
