@@ -134,6 +134,11 @@ TEST_F(PictureInsertTest, CopiedWithinTheEditor_StaysAPicture) {
     InsertPicture(cursor, *PictureFromFile(path, fit).picture, edit.defaultCharFormat());
     edit.selectAll();
     edit.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("application/x-ledsign-rtf")))
+        << copied->formats().join(' ').toStdString();
+    EXPECT_TRUE(copied->data(QStringLiteral("application/x-ledsign-rtf")).contains("pngblip"));
     cursor.movePosition(QTextCursor::End);
     edit.setTextCursor(cursor);
     edit.paste();

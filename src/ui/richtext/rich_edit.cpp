@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <algorithm>
+#include <memory>
 
 #include <QImageReader>
 
@@ -269,8 +270,14 @@ void CLEDRichEditCtrl::insertFromMimeData(const QMimeData* source) {
 }
 
 QMimeData* CLEDRichEditCtrl::createMimeDataFromSelection() const {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
-    if (data && textCursor().hasSelection()) {
+    // Qt's own data lists a fixed set of formats; a plain copy of it takes one more.
+    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    if (standard) {
+        for (const QString& format : standard->formats())
+            data->setData(format, standard->data(format));
+    }
+    if (textCursor().hasSelection()) {
         QTextDocument selection;
         QTextCursor(&selection).insertFragment(textCursor().selection());
         data->setData(kRtfMimeType, ExportRtf(selection));
