@@ -45,6 +45,14 @@ const QList<CliCommand>& Commands() {
          "set the code that guards the editor's screen settings (asked twice; without a "
          "terminal, the first two lines of standard input)",
          RunPassword},
+        {"set-text",
+         "PROJECT.pro [--program N] [--area M] [--text TEXT | --text-file FILE | --picture "
+         "FILE]... [--dots threshold|ordered|diffusion] [--level 1-255] [--invert] "
+         "[--picture-size WxH]",
+         "put text and pictures (PNG, BMP, GIF, JPEG, SVG), in the order given, into a text "
+         "area (default: program 1, area 1), replacing its text; pictures are made as high as "
+         "the area unless --picture-size is given",
+         RunSetText},
     };
     return commands;
 }

@@ -19,6 +19,10 @@ class OnePageSink : public PageSink {
         if (page == page_)
             surface_.DrawText(origin_.x() + x, origin_.y() + y, text);
     }
+    void DrawPicture(int page, int x, int y, const QImage& dots) override {
+        if (page == page_)
+            surface_.DrawDots(origin_.x() + x, origin_.y() + y, dots);
+    }
     bool PageComplete(int page) override { return page >= page_; }
 
   private:
@@ -35,6 +39,9 @@ class CardPagesSink : public PageSink {
         : surface_(surface), area_(area), dots_(dots), entries_(entries) {}
 
     void Draw(int, int x, int y, const QString& text) override { surface_.DrawText(x, y, text); }
+    void DrawPicture(int, int x, int y, const QImage& dots) override {
+        surface_.DrawDots(x, y, dots);
+    }
     bool PageComplete(int) override {
         surface_.Flush();
         AppendPageBits(surface_.image(), area_.Width(), area_.Height(), dots_);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/picture_dots.h"
 #include "render/run_text.h"
 
 namespace ledsign {
@@ -47,6 +48,16 @@ QString CharText(char32_t ch) {
     return QString::fromUcs4(&ch, 1);
 }
 
+// The dots of a picture run fitted to limit; null for text and for pictures that cannot be
+// decoded.
+std::shared_ptr<const QImage> RunPicture(const TextRun& run, QSize limit) {
+    return run.picture ? CachedPictureDots(*run.picture, limit) : nullptr;
+}
+
+bool IsPicture(const TextRun& run, char32_t ch) {
+    return run.picture && ch == kPictureCharacter;
+}
+
 }  // namespace
 
 int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
@@ -61,10 +72,13 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
         const std::u32string chars = RunCharacters(run.text);
+        const std::shared_ptr<const QImage> picture = RunPicture(run, QSize(0, h));
         size_t i = 0;
         while (i < chars.size()) {
             const char32_t ch = chars[i];
-            if (ch == kLineFeed) {  // one endless line: paragraph breaks do not count
+            const bool isPicture = IsPicture(run, ch);
+            // One endless line: paragraph breaks do not count.
+            if (ch == kLineFeed || (isPicture && !picture)) {
                 ++i;
                 continue;
             }
@@ -77,9 +91,12 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
                 cursor.penX -= w + lastWidth;
                 continue;
             }
-            const QSize size = surface.MeasureChar(ch);
+            const QSize size = isPicture ? picture->size() : surface.MeasureChar(ch);
             cursor.penY = (h - size.height()) / 2;  // each character centred on its own
-            sink.Draw(page, cursor.penX, cursor.penY, CharText(ch));
+            if (isPicture)
+                sink.DrawPicture(page, cursor.penX, cursor.penY, *picture);
+            else
+                sink.Draw(page, cursor.penX, cursor.penY, CharText(ch));
             cursor.penX += size.width();
             lastWidth = size.width();
             if (cursor.penX <= w)
@@ -99,7 +116,11 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
-        const int th = surface.CellHeight();
+        const std::shared_ptr<const QImage> picture = RunPicture(run, QSize(w, h));
+        if (run.picture && !picture)
+            continue;  // takes no room
+        // A picture run is as high as its picture, which always fits.
+        const int th = picture ? picture->height() : surface.CellHeight();
         if (th > h)
             return -1;
         cursor.lineHeight = std::max(cursor.lineHeight, th);
@@ -109,8 +130,12 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
         // Segments sit on the line's bottom as far as its height is known when they are drawn.
         const auto drawSegment = [&](size_t end) {
             if (end > segmentStart) {
-                sink.Draw(page, cursor.penX, cursor.penY + cursor.lineHeight - th,
-                          QString::fromUcs4(chars.data() + segmentStart, end - segmentStart));
+                const int y = cursor.penY + cursor.lineHeight - th;
+                if (picture)
+                    sink.DrawPicture(page, cursor.penX, y, *picture);
+                else
+                    sink.Draw(page, cursor.penX, y,
+                              QString::fromUcs4(chars.data() + segmentStart, end - segmentStart));
             }
             segmentStart = end;
         };
@@ -135,7 +160,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
                 segmentStart = ++i;
                 continue;
             }
-            const QSize size = surface.MeasureChar(ch);
+            const QSize size = IsPicture(run, ch) ? picture->size() : surface.MeasureChar(ch);
             if (size.width() > w) {
                 // Wider than the area: drawn cut at the right edge; the rest of the run is lost.
                 runEnd = i + 1;
@@ -169,6 +194,8 @@ bool MultiLineFontsFit(RichTextReader& reader, Surface& surface, int height) {
     const LayoutScope scope(reader, surface);
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
+        if (run.picture)
+            continue;  // made to fit
         surface.SelectRunFont(run.format);
         if (surface.CellHeight() > height)
             return false;

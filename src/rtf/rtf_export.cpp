@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/ansi_codec.h"
+#include "rtf/rtf_picture.h"
 
 namespace ledsign {
 
@@ -126,7 +127,10 @@ class RtfWriter {
                 if (!piece.isValid() || piece.text().isEmpty())
                     continue;
                 WriteFormat(Describe(piece.charFormat(), document_));
-                WriteText(piece.text());
+                if (const auto picture = PictureOfFormat(piece.charFormat()))
+                    WritePictures(*picture, piece.text());
+                else
+                    WriteText(piece.text());
                 wroteText = true;
             }
             if (!wroteText)
@@ -298,6 +302,16 @@ class RtfWriter {
             }
         }
         flushWide();
+    }
+
+    // One group per picture character (equal pictures side by side share a fragment).
+    void WritePictures(const RtfPicture& picture, const QString& text) {
+        const std::string group = WritePictureGroup(picture);
+        for (const QChar c : text) {
+            if (c == QChar::ObjectReplacementCharacter)
+                body_ += group;
+        }
+        pendingSpace_ = false;
     }
 
     void Symbol(const char* symbol) {

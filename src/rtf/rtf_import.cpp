@@ -15,6 +15,7 @@
 
 #include "model/ansi_codec.h"
 #include "rtf/rtf_charset.h"
+#include "rtf/rtf_picture.h"
 #include "rtf/rtf_tokenizer.h"
 
 namespace ledsign {
@@ -60,43 +61,15 @@ struct FontEntry {
 // Groups whose content is never text of the document.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "annotation",
-        "bkmkstart",
-        "bkmkend",
-        "datastore",
-        "do",
-        "fldinst",
-        "filetbl",
-        "footer",
-        "footerf",
-        "footerl",
-        "footerr",
-        "footnote",
-        "generator",
-        "header",
-        "headerf",
-        "headerl",
-        "headerr",
-        "info",
-        "latentstyles",
-        "listoverridetable",
-        "listtable",
-        "nonshppict",
-        "object",
-        "pict",
-        "pn",
-        "private",
-        "revtbl",
-        "rsidtbl",
-        "rxe",
-        "shpinst",
-        "stylesheet",
-        "tc",
-        "themedata",
-        "txe",
-        "xe",
-        "xmlnstbl",
-        "colorschememapping",
+        "annotation", "bkmkstart",  "bkmkend",      "datastore",
+        "do",         "fldinst",    "filetbl",      "footer",
+        "footerf",    "footerl",    "footerr",      "footnote",
+        "generator",  "header",     "headerf",      "headerl",
+        "headerr",    "info",       "latentstyles", "listoverridetable",
+        "listtable",  "nonshppict", "object",       "pn",
+        "private",    "revtbl",     "rsidtbl",      "rxe",
+        "shpinst",    "stylesheet", "tc",           "themedata",
+        "txe",        "xe",         "xmlnstbl",     "colorschememapping",
     };
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
@@ -129,7 +102,7 @@ class RtfImporter {
   public:
     RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base,
                 qsizetype maxChars)
-        : tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
+        : rtf_(rtf), tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
         GroupState initial;
         initial.bold = base.fontWeight() > QFont::Medium;
         initial.italic = base.fontItalic();
@@ -209,6 +182,8 @@ class RtfImporter {
 
     // Returns false when the document's outermost group has closed.
     bool Handle(const RtfToken& token) {
+        const bool afterStar = afterStar_;
+        afterStar_ = false;
         switch (token.kind) {
             case RtfToken::kGroupStart:
                 if (stack_.size() < kMaxGroupDepth)
@@ -219,6 +194,12 @@ class RtfImporter {
             case RtfToken::kGroupEnd:
                 return CloseGroup();
             case RtfToken::kWord:
+                if (afterStar && token.word == "shppict") {
+                    // A word processor's picture: its \pict is read, its stand-in skipped.
+                    top().destination = stack_.size() > 1 ? stack_[stack_.size() - 2].destination
+                                                          : Destination::kBody;
+                    return true;
+                }
                 ApplyWord(token);
                 return true;
             case RtfToken::kSymbol:
@@ -251,6 +232,7 @@ class RtfImporter {
         GroupState& state = top();
         if (symbol == '*') {
             state.destination = Destination::kSkip;
+            afterStar_ = true;
             return;
         }
         if (state.destination == Destination::kFontTable) {
@@ -306,7 +288,11 @@ class RtfImporter {
             state.destination = Destination::kColorTable;
             return;
         }
-        if (IsSkippedDestination(word)) {
+        if (word == "pict" && state.destination == Destination::kBody) {
+            ReadPicture();
+            return;
+        }
+        if (IsSkippedDestination(word) || word == "pict") {
             state.destination = Destination::kSkip;
             return;
         }
@@ -578,6 +564,29 @@ class RtfImporter {
         cursor_.insertText(text, pendingFormat_);
     }
 
+    // The picture group after "\pict": read whole from the bytes, the tokens resuming on its
+    // closing brace. A picture that cannot be decoded is dropped as other readers drop it.
+    void ReadPicture() {
+        size_t position = tokens_.position();
+        const RtfPicture picture = ReadPictureGroup(rtf_, position);
+        tokens_.SkipBytes(static_cast<int64_t>(position - tokens_.position()));
+        top().destination = Destination::kSkip;
+        if (!picture.usable())
+            return;
+        FlushText();
+        if (cut_ || room_ < 1 || markBeyondRoom_) {
+            cut_ = true;
+            return;
+        }
+        const QTextCharFormat format = FormatOf(top());
+        if (cursor_.block().length() <= 1)
+            cursor_.setBlockCharFormat(format);
+        if (InsertPicture(cursor_, picture, format)) {
+            --room_;
+            afterParagraph_ = false;
+        }
+    }
+
     void Paragraph() {
         FlushText();
         if (cut_ || room_ < 1) {
@@ -604,7 +613,9 @@ class RtfImporter {
         cursor_.deletePreviousChar();
     }
 
+    std::string_view rtf_;
     RtfTokenizer tokens_;
+    bool afterStar_ = false;  // the last token was \*
     QTextCursor cursor_;
     const QTextCharFormat base_;
     GroupState baseState_;

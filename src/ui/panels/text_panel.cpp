@@ -293,6 +293,7 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
 
     // A text longer than the control holds is shown cut and kept whole in the area until the
     // operator edits it.
+    richEdit_->setPictureHeight(area->Height());
     const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
     ShowGlyphWarning(*area);
 
