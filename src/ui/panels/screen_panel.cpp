@@ -11,6 +11,7 @@
 #include "model/project_model.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/tree_node.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -131,10 +132,9 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
 }
 
 void CDiaScreen::Rename(const QString& text) {
-    ProjectModel* project = NodeProject(item_);
-    if (project == nullptr)
+    if (NodeProject(item_) != &host_.project())
         return;
-    project->screen.NodeName = text;
+    host_.history().RenameScreen(text);
     host_.SetNodeText(item_, text);
 }
 

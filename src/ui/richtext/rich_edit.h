@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+class QAction;
 class QMenu;
 
 namespace ledsign {
@@ -61,6 +62,13 @@ class CLEDRichEditCtrl : public QTextEdit {
     // Characters held, each paragraph break counting one.
     int TextLength() const;
 
+    // Hands undo to an outside history: the document keeps none, and "撤销(Z)" runs undo (and
+    // is enabled with it). undo must outlive the control.
+    void RouteUndoTo(QAction* undo);
+    // True while a key that types or deletes (or an input method's text) is being handled:
+    // the change it makes belongs to a typing burst.
+    bool typing() const { return typing_; }
+
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,6 +81,8 @@ class CLEDRichEditCtrl : public QTextEdit {
 
     Prompter& prompter_;
     QTextCharFormat defaultFormat_;
+    QAction* undo_ = nullptr;
+    bool typing_ = false;
 };
 
 }  // namespace ledsign

@@ -34,6 +34,7 @@
 #include "ui/preview/screen_view.h"
 #include "ui/preview/screen_view_geometry.h"
 #include "ui/tree/project_tree.h"
+#include "ui/undo/undo_keys.h"
 #include "ui/window/main_menu.h"
 #include "ui/window/project_status_bar.h"
 
@@ -92,6 +93,8 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
 
     BuildMenus();
     BuildClientArea();
+    UndoKeyRouter::Install(centralWidget(), history_);
+    connect(&history_, &ProjectHistory::restored, this, &CTavrelDlg::ShowRestored);
 
     view_ = new CDiaShow(project_, this);
     stop_ = new CDiaStopShow(this);
@@ -136,6 +139,10 @@ void CTavrelDlg::BuildMenus() {
             actions_.insert(id, action);
         }
     }
+    // After the menus above, which keep their items and order.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->addAction(history_.undoAction());
+    edit->addAction(history_.redoAction());
 }
 
 void CTavrelDlg::BuildClientArea() {
@@ -364,6 +371,23 @@ void CTavrelDlg::RebuildTree() {
         OnSelectionChanged(nullptr);
 }
 
+void CTavrelDlg::ShowRestored(NodeAddress at) {
+    project_.currentProgram = ProgramAt(project_, at);
+    if (project_.currentProgram != nullptr) {
+        if (CUnit* area = AreaAt(project_, at))
+            project_.currentProgram->currentArea = area;
+    }
+    RebuildTree();
+    QTreeWidgetItem* target = ItemAt(*tree_, at);
+    if (target != nullptr && tree_->currentItem() != target)
+        tree_->setCurrentItem(target);
+    RefreshProjectStatus();
+}
+
+NodeAddress CTavrelDlg::SelectedAddress() const {
+    return AddressOfItem(project_, tree_->currentItem());
+}
+
 void CTavrelDlg::ShowPanel(QWidget* panel) {
     currentPanel_ = panel;
     if (panel != nullptr)
@@ -438,6 +462,7 @@ bool CTavrelDlg::MayReplaceProject() {
 void CTavrelDlg::TakeProjectFile(const QString& path) {
     projectPath_ = path;
     changes_.MarkSaved();
+    history_.MarkSaved();
     RefreshProjectStatus();
 }
 
@@ -449,6 +474,7 @@ void CTavrelDlg::OnNew() {
     if (!MayReplaceProject())
         return;
     project_.MakeDefault();
+    history_.Clear();
     RebuildTree();
     TakeProjectFile({});
 }
@@ -490,6 +516,7 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
         prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
         return false;
     }
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
@@ -592,7 +619,8 @@ void CTavrelDlg::changeEvent(QEvent* event) {
 // --- Programs and areas --------------------------------------------------------------------
 
 void CTavrelDlg::OnAddProgram() {
-    if (project_.AddProgram() == nullptr) {
+    if (!history_.Restructure(QStringLiteral("添加节目"), SelectedAddress(),
+                              [this] { return project_.AddProgram() != nullptr; })) {
         prompter_.Inform(this, QStringLiteral("已超最大节目数！"));
         return;
     }
@@ -618,12 +646,15 @@ void CTavrelDlg::OnAddTextArea(int type) {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* area = project_.currentProgram->CreateArea(type);
+    const bool single = type == kAreaSingleLine;
+    CUnit* area = nullptr;
+    history_.Restructure(
+        single ? QStringLiteral("添加单行文本") : QStringLiteral("添加多行文本"), SelectedAddress(),
+        [&] { return (area = project_.currentProgram->CreateArea(type)) != nullptr; });
     if (area == nullptr) {
         prompter_.Inform(this, QStringLiteral("当前节目已满，请先添加新节目"));
         return;
     }
-    const bool single = type == kAreaSingleLine;
     QTreeWidgetItem* node = tree_->InsertNode(
         programItem, single ? QStringLiteral("单行文本") : QStringLiteral("多行文本"),
         single ? kPictureSingleLine : kPictureMultiLine);
@@ -635,7 +666,10 @@ void CTavrelDlg::OnAddClock() {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* clock = project_.currentProgram->CreateArea(kAreaClock);
+    CUnit* clock = nullptr;
+    history_.Restructure(QStringLiteral("添加时间"), SelectedAddress(), [&] {
+        return (clock = project_.currentProgram->CreateArea(kAreaClock)) != nullptr;
+    });
     if (clock == nullptr) {
         prompter_.Inform(this, QStringLiteral("屏幕太小或已经添加时间"));
         return;
@@ -651,7 +685,11 @@ void CTavrelDlg::OnDeleteArea() {
     CUnit* area = NodeArea(tree_->currentItem());
     if (area == nullptr || project_.currentProgram == nullptr)
         return;
-    project_.currentProgram->RemoveArea(area);
+    history_.Restructure(QStringLiteral("删除区域"), SelectedAddress(), [&] {
+        const int areas = project_.currentProgram->areaCount();
+        project_.currentProgram->RemoveArea(area);
+        return project_.currentProgram->areaCount() != areas;
+    });
     RebuildTree();
 }
 
@@ -661,7 +699,8 @@ void CTavrelDlg::OnDeleteProgram() {
     ProgramNode* program = NodeProgram(tree_->currentItem());
     if (program == nullptr)
         return;
-    if (project_.RemoveProgram(program) != 0) {
+    if (!history_.Restructure(QStringLiteral("删除节目"), SelectedAddress(),
+                              [&] { return project_.RemoveProgram(program) == 0; })) {
         prompter_.Inform(this, QStringLiteral("必须保留一个节目！"));
         return;
     }
@@ -674,6 +713,7 @@ void CTavrelDlg::ApplyScreenSize(int width, int height) {
     if (QTreeWidgetItem* root = tree_->topLevelItem(0))
         tree_->setCurrentItem(root);
     project_.MakeDefault();
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     TakeProjectFile({});
