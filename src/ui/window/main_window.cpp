@@ -34,6 +34,7 @@
 #include "ui/preview/screen_view.h"
 #include "ui/preview/screen_view_geometry.h"
 #include "ui/tree/project_tree.h"
+#include "ui/undo/tree_sync.h"
 #include "ui/undo/undo_keys.h"
 #include "ui/window/main_menu.h"
 #include "ui/window/project_status_bar.h"
@@ -377,10 +378,15 @@ void CTavrelDlg::ShowRestored(NodeAddress at) {
         if (CUnit* area = AreaAt(project_, at))
             project_.currentProgram->currentArea = area;
     }
-    RebuildTree();
+    // A step of values or text keeps every object: the tree stays, the panel is filled again.
+    const bool kept = RenameTreeInPlace(*tree_, project_);
+    if (!kept)
+        RebuildTree();
     QTreeWidgetItem* target = ItemAt(*tree_, at);
     if (target != nullptr && tree_->currentItem() != target)
         tree_->setCurrentItem(target);
+    else if (kept)
+        OnSelectionChanged(tree_->currentItem());
     RefreshProjectStatus();
 }
 
