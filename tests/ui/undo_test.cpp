@@ -330,8 +330,7 @@ TEST_F(UndoTest, Keys_InTextAndNameBoxesGoToTheProjectHistory) {
     QTest::keyClicks(name, "Q");
     QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("节目0"));
-    name = w.programPanel()->findChild<QLineEdit*>();
-    name->setFocus();
+    EXPECT_TRUE(name->hasFocus()) << "the name box keeps the caret after the undo";
     QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("节目0Q"));
     EXPECT_EQ(name->text(), QStringLiteral("节目0Q"));

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -373,6 +374,8 @@ void CTavrelDlg::RebuildTree() {
 }
 
 void CTavrelDlg::ShowRestored(NodeAddress at) {
+    // The box the operator pressed Ctrl+Z in keeps the caret when it is shown again.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     project_.currentProgram = ProgramAt(project_, at);
     if (project_.currentProgram != nullptr) {
         if (CUnit* area = AreaAt(project_, at))
@@ -387,6 +390,8 @@ void CTavrelDlg::ShowRestored(NodeAddress at) {
         tree_->setCurrentItem(target);
     else if (kept)
         OnSelectionChanged(tree_->currentItem());
+    if (focus != nullptr && focus->isVisible() && focus->window() == this)
+        focus->setFocus(Qt::OtherFocusReason);
     RefreshProjectStatus();
 }
 
