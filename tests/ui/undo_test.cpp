@@ -15,6 +15,7 @@
 #include "model/clock_area.h"
 #include "model/clock_style.h"
 #include "model/text_area.h"
+#include "render/enter_mode.h"
 #include "ui/common/command_ids.h"
 #include "ui/panels/clock_panel.h"
 #include "ui/panels/program_panel.h"
@@ -236,6 +237,34 @@ TEST_F(UndoTest, TextBurst_TypedBackToTheStartIsNoStepAndPasteIsItsOwn) {
     EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("xabpasted"));
     UndoAction()->trigger();
     EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("xab"));
+    EXPECT_TRUE(w.hasUnsavedChanges());
+}
+
+// Choosing fly-in restyles the text; the effect and the restyled text are one step.
+TEST_F(UndoTest, FlyIn_EffectAndRestyledTextAreOneStep) {
+    CTavrelDlg& w = Start();
+    QTest::keyClicks(Rich(), "abc");
+    Rich()->moveCursor(QTextCursor::Start);
+    CText* area = project().ProgramAt(0)->TextArea();
+    const std::string typed = area->RichTextBytes();
+    const int mode = area->EnterMode;
+    QComboBox* effects = TextList("effectList");
+    Choose(effects, effects->findData(kEnterFlyIn));
+    area = project().ProgramAt(0)->TextArea();
+    ASSERT_EQ(area->EnterMode, kEnterFlyIn);
+    ASSERT_NE(area->RichTextBytes(), typed) << "fly-in restyles the text";
+    EXPECT_EQ(History().stack().count(), 2);
+    EXPECT_EQ(UndoAction()->text(), QStringLiteral("撤销 修改特技"));
+
+    UndoAction()->trigger();
+    area = project().ProgramAt(0)->TextArea();
+    EXPECT_EQ(area->EnterMode, mode);
+    EXPECT_EQ(area->RichTextBytes(), typed);
+    EXPECT_EQ(effects->currentData().toInt(), mode);
+    EXPECT_TRUE(TextList("sizeList")->isEnabled());
+    RedoAction()->trigger();
+    EXPECT_EQ(project().ProgramAt(0)->TextArea()->EnterMode, kEnterFlyIn);
+    EXPECT_FALSE(TextList("sizeList")->isEnabled());
     EXPECT_TRUE(w.hasUnsavedChanges());
 }
 
