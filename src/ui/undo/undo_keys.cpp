@@ -6,8 +6,6 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "ui/undo/project_history.h"
-
 namespace ledsign {
 
 namespace {
@@ -24,7 +22,7 @@ bool IsHistoryKey(const QKeyEvent& key, const ProjectHistory& history) {
 }  // namespace
 
 UndoKeyRouter::UndoKeyRouter(QWidget* root, ProjectHistory& history)
-    : QObject(root), history_(history) {}
+    : QObject(root), history_(&history) {}
 
 UndoKeyRouter* UndoKeyRouter::Install(QWidget* root, ProjectHistory& history) {
     auto* router = new UndoKeyRouter(root, history);
@@ -36,18 +34,20 @@ UndoKeyRouter* UndoKeyRouter::Install(QWidget* root, ProjectHistory& history) {
 }
 
 bool UndoKeyRouter::eventFilter(QObject* watched, QEvent* event) {
+    if (history_ == nullptr)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             // Not taken by the box: the window's 撤销 and 重做 actions get the key, and with
             // nothing to undo it does nothing rather than the box's own undo.
-            if (IsHistoryKey(*static_cast<QKeyEvent*>(event), history_)) {
+            if (IsHistoryKey(*static_cast<QKeyEvent*>(event), *history_)) {
                 event->ignore();
                 return true;
             }
             break;
         case QEvent::FocusOut:
-            history_.EndBurst();
+            history_->EndBurst();
             break;
         default:
             break;

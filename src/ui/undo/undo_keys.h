@@ -4,19 +4,20 @@
 // the typing burst. UI thread only.
 
 #include <QObject>
+#include <QPointer>
+
+#include "ui/undo/project_history.h"
 
 class QWidget;
 
 namespace ledsign {
 
-class ProjectHistory;
-
 class UndoKeyRouter : public QObject {
     Q_OBJECT
 
   public:
-    // Watches every line edit and text edit under root (those there now). history must
-    // outlive the router, which root owns.
+    // Watches every line edit and text edit under root (those there now). root owns the
+    // router; the boxes may outlive history while a window is taken down (then keys pass).
     static UndoKeyRouter* Install(QWidget* root, ProjectHistory& history);
 
   protected:
@@ -25,7 +26,7 @@ class UndoKeyRouter : public QObject {
   private:
     UndoKeyRouter(QWidget* root, ProjectHistory& history);
 
-    ProjectHistory& history_;
+    QPointer<ProjectHistory> history_;
 };
 
 }  // namespace ledsign
