@@ -11,6 +11,7 @@
 #include "model/project_model.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/tree_node.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -144,10 +145,9 @@ void CDiaScreen::SetCardFinding(const QString& text) {
 }
 
 void CDiaScreen::Rename(const QString& text) {
-    ProjectModel* project = NodeProject(item_);
-    if (project == nullptr)
+    if (NodeProject(item_) != &host_.project())
         return;
-    project->screen.NodeName = text;
+    host_.history().RenameScreen(text);
     host_.SetNodeText(item_, text);
 }
 

@@ -29,6 +29,7 @@
 #include "ui/dialogs/prompter.h"
 #include "ui/richtext/format_toolbar.h"
 #include "ui/richtext/rich_edit.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -152,6 +153,7 @@ void CDiaSingleText::BuildControls() {
     Place(loadButton_, 480, 143, 95, 24);
     richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
     richEdit_->setObjectName(QStringLiteral("richEdit"));
+    richEdit_->RouteUndoTo(host_.history().undoAction());
     Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
           kRichEditRect.height());
     glyphWarning_ = new QLabel(textGroup);
@@ -220,7 +222,7 @@ void CDiaSingleText::ConnectHandlers() {
     connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!item_ || !area_)
             return;
-        area_->NodeName = text;
+        host_.history().RenameNode(*area_, text);
         host_.SetNodeText(item_, text);
     });
 
@@ -248,16 +250,21 @@ void CDiaSingleText::ConnectHandlers() {
             &CDiaSingleText::ShowCursorFormat);
     connect(richEdit_, &QTextEdit::selectionChanged, this, &CDiaSingleText::ShowCursorFormat);
     connect(richEdit_, &QTextEdit::textChanged, this, &CDiaSingleText::OnContentChanged);
+    // The caret put elsewhere ends a typing burst: what is typed there is another step.
+    connect(richEdit_, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!richEdit_->typing())
+            host_.history().EndBurst();
+    });
     connect(loadButton_, &QPushButton::clicked, this, &CDiaSingleText::LoadTextFile);
 
     connect(effectList_, &QComboBox::activated, this, &CDiaSingleText::OnEffectChosen);
     connect(speedList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
-            area_->EnterSpeed = speedList_->itemData(index).toInt();
+            host_.history().SetEnterSpeed(*area_, speedList_->itemData(index).toInt());
     });
     connect(stillList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
-            area_->StillTime = index;
+            host_.history().SetStillTime(*area_, index);
     });
     connect(exitList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
@@ -325,12 +332,21 @@ void CDiaSingleText::OnContentChanged() {
     if (KeepFlyInFormat())
         return;  // the fly-in format's own change has stored the text
     ProgramNode* program = host_.project().currentProgram;
-    if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
-        StoreRtf(*target, richEdit_->SaveRtf());
+    auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr;
+    if (target == nullptr)
+        return;
+    host_.history().EditText(*target, richEdit_->SaveRtf().toStdString(),
+                             richEdit_->typing() ? ProjectHistory::TextChange::kTyped
+                                                 : ProjectHistory::TextChange::kOther);
+    ShowStored(*target);
 }
 
 void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
     target.SetRichTextBytes(rtf.toStdString());
+    ShowStored(target);
+}
+
+void CDiaSingleText::ShowStored(const CText& target) {
     if (&target == area_)
         ShowGlyphWarning(target);
     host_.RepaintScreenView();
@@ -352,11 +368,14 @@ void CDiaSingleText::OnEffectChosen(int index) {
     if (!area_ || index < 0)
         return;
     const int value = effectList_->itemData(index).toInt();
+    // Fly-in restyles the text: one step with the effect.
+    host_.history().BeginGroup(QStringLiteral("修改特技"));
     if (value == kEnterFlyIn)
         ApplyFlyIn(kFlyInKeepsColour);
     else
         SetFormattingEnabled(true);
-    area_->EnterMode = value;
+    host_.history().SetEnterMode(*area_, value);
+    host_.history().EndGroup();
 }
 
 bool CDiaSingleText::FlyInChosen() const {

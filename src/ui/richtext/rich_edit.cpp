@@ -1,10 +1,12 @@
 #include "ui/richtext/rich_edit.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -123,8 +125,12 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
         action->setData(id);
         action->setEnabled(enabled);
     };
-    add(kRichEditUndo, QStringLiteral("撤销(&Z)"), document()->isUndoAvailable(),
-        &CLEDRichEditCtrl::undo);
+    if (undo_ != nullptr)
+        add(kRichEditUndo, QStringLiteral("撤销(&Z)"), undo_->isEnabled(),
+            [this] { undo_->trigger(); });
+    else
+        add(kRichEditUndo, QStringLiteral("撤销(&Z)"), document()->isUndoAvailable(),
+            &CLEDRichEditCtrl::undo);
     menu->addSeparator();
     add(kRichEditCut, QStringLiteral("剪贴(&X)"), selected, &CLEDRichEditCtrl::cut);
     add(kRichEditCopy, QStringLiteral("复制(&C)"), selected, &CLEDRichEditCtrl::copy);
@@ -214,6 +220,11 @@ bool CLEDRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const {
     return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
 }
 
+void CLEDRichEditCtrl::RouteUndoTo(QAction* undo) {
+    undo_ = undo;
+    document()->setUndoRedoEnabled(undo == nullptr);
+}
+
 void CLEDRichEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::PopupFocusReason);
     QMenu* menu = CreateContextMenu();
@@ -227,6 +238,8 @@ void CLEDRichEditCtrl::keyPressEvent(QKeyEvent* event) {
         event->accept();  // refused: the text is full
         return;
     }
+    const bool deletes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    QScopedValueRollback<bool> typing(typing_, inserted > 0 || deletes);
     QTextEdit::keyPressEvent(event);
 }
 
@@ -234,6 +247,7 @@ void CLEDRichEditCtrl::inputMethodEvent(QInputMethodEvent* event) {
     const int room = Room();
     if (event->commitString().size() > room)
         event->setCommitString(event->commitString().left(qMax(0, room)));
+    QScopedValueRollback<bool> typing(typing_, true);
     QTextEdit::inputMethodEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+class QAction;
 class QMenu;
 
 #include "rtf/picture_file.h"
@@ -71,6 +72,12 @@ class CLEDRichEditCtrl : public QTextEdit {
     // The height pictures are made when inserted or pasted: the area's, in dots.
     int pictureHeight() const { return pictureHeight_; }
     void setPictureHeight(int dots) { pictureHeight_ = dots > 0 ? dots : 16; }
+    // Hands undo to an outside history: the document keeps none, and "撤销(Z)" runs undo (and
+    // is enabled with it). undo must outlive the control.
+    void RouteUndoTo(QAction* undo);
+    // True while a key that types or deletes (or an input method's text) is being handled:
+    // the change it makes belongs to a typing burst.
+    bool typing() const { return typing_; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -90,6 +97,8 @@ class CLEDRichEditCtrl : public QTextEdit {
     Prompter& prompter_;
     QTextCharFormat defaultFormat_;
     int pictureHeight_ = 16;
+    QAction* undo_ = nullptr;
+    bool typing_ = false;
 };
 
 }  // namespace ledsign

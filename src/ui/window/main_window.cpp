@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -38,6 +39,8 @@
 #include "ui/preview/screen_view.h"
 #include "ui/preview/screen_view_geometry.h"
 #include "ui/tree/project_tree.h"
+#include "ui/undo/tree_sync.h"
+#include "ui/undo/undo_keys.h"
 #include "ui/window/main_menu.h"
 #include "ui/window/project_status_bar.h"
 
@@ -96,6 +99,8 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
 
     BuildMenus();
     BuildClientArea();
+    UndoKeyRouter::Install(centralWidget(), history_);
+    connect(&history_, &ProjectHistory::restored, this, &CTavrelDlg::ShowRestored);
 
     view_ = new CDiaShow(project_, this);
     stop_ = new CDiaStopShow(this);
@@ -146,6 +151,10 @@ void CTavrelDlg::BuildMenus() {
             actions_.insert(id, action);
         }
     }
+    // After the menus above, which keep their items and order.
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->addAction(history_.undoAction());
+    edit->addAction(history_.redoAction());
 }
 
 void CTavrelDlg::BuildClientArea() {
@@ -450,6 +459,32 @@ void CTavrelDlg::RebuildTree() {
         OnSelectionChanged(nullptr);
 }
 
+void CTavrelDlg::ShowRestored(NodeAddress at) {
+    // The box the operator pressed Ctrl+Z in keeps the caret when it is shown again.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    project_.currentProgram = ProgramAt(project_, at);
+    if (project_.currentProgram != nullptr) {
+        if (CUnit* area = AreaAt(project_, at))
+            project_.currentProgram->currentArea = area;
+    }
+    // A step of values or text keeps every object: the tree stays, the panel is filled again.
+    const bool kept = RenameTreeInPlace(*tree_, project_);
+    if (!kept)
+        RebuildTree();
+    QTreeWidgetItem* target = ItemAt(*tree_, at);
+    if (target != nullptr && tree_->currentItem() != target)
+        tree_->setCurrentItem(target);
+    else if (kept)
+        OnSelectionChanged(tree_->currentItem());
+    if (focus != nullptr && focus->isVisible() && focus->window() == this)
+        focus->setFocus(Qt::OtherFocusReason);
+    RefreshProjectStatus();
+}
+
+NodeAddress CTavrelDlg::SelectedAddress() const {
+    return AddressOfItem(project_, tree_->currentItem());
+}
+
 void CTavrelDlg::ShowPanel(QWidget* panel) {
     currentPanel_ = panel;
     if (panel != nullptr)
@@ -524,6 +559,7 @@ bool CTavrelDlg::MayReplaceProject() {
 void CTavrelDlg::TakeProjectFile(const QString& path) {
     projectPath_ = path;
     changes_.MarkSaved();
+    history_.MarkSaved();
     RefreshProjectStatus();
 }
 
@@ -535,6 +571,7 @@ void CTavrelDlg::OnNew() {
     if (!MayReplaceProject())
         return;
     project_.MakeDefault();
+    history_.Clear();
     RebuildTree();
     TakeProjectFile({});
 }
@@ -576,6 +613,7 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
         prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
         return false;
     }
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
@@ -678,7 +716,8 @@ void CTavrelDlg::changeEvent(QEvent* event) {
 // --- Programs and areas --------------------------------------------------------------------
 
 void CTavrelDlg::OnAddProgram() {
-    if (project_.AddProgram() == nullptr) {
+    if (!history_.Restructure(QStringLiteral("添加节目"), SelectedAddress(),
+                              [this] { return project_.AddProgram() != nullptr; })) {
         prompter_.Inform(this, QStringLiteral("已超最大节目数！"));
         return;
     }
@@ -704,12 +743,15 @@ void CTavrelDlg::OnAddTextArea(int type) {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* area = project_.currentProgram->CreateArea(type);
+    const bool single = type == kAreaSingleLine;
+    CUnit* area = nullptr;
+    history_.Restructure(
+        single ? QStringLiteral("添加单行文本") : QStringLiteral("添加多行文本"), SelectedAddress(),
+        [&] { return (area = project_.currentProgram->CreateArea(type)) != nullptr; });
     if (area == nullptr) {
         prompter_.Inform(this, QStringLiteral("当前节目已满，请先添加新节目"));
         return;
     }
-    const bool single = type == kAreaSingleLine;
     QTreeWidgetItem* node = tree_->InsertNode(
         programItem, single ? QStringLiteral("单行文本") : QStringLiteral("多行文本"),
         single ? kPictureSingleLine : kPictureMultiLine);
@@ -721,7 +763,10 @@ void CTavrelDlg::OnAddClock() {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* clock = project_.currentProgram->CreateArea(kAreaClock);
+    CUnit* clock = nullptr;
+    history_.Restructure(QStringLiteral("添加时间"), SelectedAddress(), [&] {
+        return (clock = project_.currentProgram->CreateArea(kAreaClock)) != nullptr;
+    });
     if (clock == nullptr) {
         prompter_.Inform(this, QStringLiteral("屏幕太小或已经添加时间"));
         return;
@@ -737,7 +782,11 @@ void CTavrelDlg::OnDeleteArea() {
     CUnit* area = NodeArea(tree_->currentItem());
     if (area == nullptr || project_.currentProgram == nullptr)
         return;
-    project_.currentProgram->RemoveArea(area);
+    history_.Restructure(QStringLiteral("删除区域"), SelectedAddress(), [&] {
+        const int areas = project_.currentProgram->areaCount();
+        project_.currentProgram->RemoveArea(area);
+        return project_.currentProgram->areaCount() != areas;
+    });
     RebuildTree();
 }
 
@@ -747,7 +796,8 @@ void CTavrelDlg::OnDeleteProgram() {
     ProgramNode* program = NodeProgram(tree_->currentItem());
     if (program == nullptr)
         return;
-    if (project_.RemoveProgram(program) != 0) {
+    if (!history_.Restructure(QStringLiteral("删除节目"), SelectedAddress(),
+                              [&] { return project_.RemoveProgram(program) == 0; })) {
         prompter_.Inform(this, QStringLiteral("必须保留一个节目！"));
         return;
     }
@@ -760,6 +810,7 @@ void CTavrelDlg::ApplyScreenSize(int width, int height) {
     if (QTreeWidgetItem* root = tree_->topLevelItem(0))
         tree_->setCurrentItem(root);
     project_.MakeDefault();
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     TakeProjectFile({});

@@ -23,6 +23,7 @@
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/editor_host.h"
+#include "ui/undo/project_history.h"
 
 class QAction;
 class QTreeWidgetItem;
@@ -87,6 +88,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // EditorHost
     ProjectModel& project() override { return project_; }
     Prompter& prompter() override { return prompter_; }
+    ProjectHistory& history() override { return history_; }
     void RepaintScreenView() override;
     void SetNodeText(QTreeWidgetItem* item, const QString& text) override;
     void RunScreenSettings() override;
@@ -145,6 +147,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     void OnSelectionChanged(QTreeWidgetItem* item);
     void ShowPanel(QWidget* panel);
     void PlaceScreenViewForEditing();
+    // After an undo or redo: the tree and panels show the project again, at the node changed.
+    void ShowRestored(NodeAddress at);
+    // The node the tree shows now.
+    NodeAddress SelectedAddress() const;
 
     // Before New, Open or a size change replaces a project with unsaved changes: "是否要保存更改".
     // True when it may go (saved, or the operator let the edits go).
@@ -178,6 +184,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     ProjectModel project_;
     Settings settings_;
     ProjectChanges changes_{project_};
+    ProjectHistory history_{project_};
     QString projectPath_;
     bool closeConfirmed_ = false;
     // Whether the project's card model came from a card or the operator; until then a send
