@@ -308,6 +308,14 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "uc") {
         if (hasParameter)
             SetUnicodeSkip(negative_ ? 0 : parameter_);
+    } else if (w == "pard") {
+        format_.align = ParagraphAlign::kLeft;  // the paragraph defaults again
+    } else if (w == "ql" || w == "qj" || w == "qd") {
+        format_.align = ParagraphAlign::kLeft;  // dots are never spread out to both edges
+    } else if (w == "qc") {
+        format_.align = ParagraphAlign::kCentre;
+    } else if (w == "qr") {
+        format_.align = ParagraphAlign::kRight;
     } else if (w == "pict" || w == "nonshppict") {
         SkipRestOfGroup();
     } else if (w == "par") {
@@ -326,7 +334,7 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "rdblquote") {
         AddText("\xA1\xB1");
     }
-    // Every other word (rtf, ansi, pard, plain, lang, tab, s, …) is ignored.
+    // Every other word (rtf, ansi, plain, lang, tab, s, …) is ignored.
 }
 
 bool RichTextReader::AtShapePicture() const {

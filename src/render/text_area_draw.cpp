@@ -1,5 +1,6 @@
 #include "render/text_area_draw.h"
 
+#include "render/aligned_layout.h"
 #include "render/page_bits.h"
 #include "render/rich_text_reader.h"
 #include "render/screen_entry.h"
@@ -69,9 +70,8 @@ int LayOut(CText& area, Surface& surface, PageSink& sink) {
     }
     LayoutCursor cursor;
     const LayoutArea size{area.Width(), area.Height()};
-    const int result = area.type == kAreaMultiLine
-                           ? LayoutMultiLine(reader, surface, size, sink, cursor)
-                           : LayoutSingleLine(reader, surface, size, sink, cursor);
+    const int result = LayoutAligned(area.type == kAreaMultiLine, reader, surface, size,
+                                     CentresLinesVertically(area.RichTextBytes()), sink, cursor);
     area.penX = cursor.penX;
     area.penY = cursor.penY;
     area.lineHeight = cursor.lineHeight;

@@ -1,6 +1,7 @@
 #include "render/text_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "render/picture_dots.h"
 #include "render/run_text.h"
@@ -68,6 +69,7 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
     cursor.penX = 0;
     int page = 0;
     int lastWidth = 0;
+    std::optional<ParagraphAlign> align;  // the first paragraph's, for the whole strip
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
@@ -82,6 +84,8 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
                 ++i;
                 continue;
             }
+            if (!align)
+                align = run.format.align;
             if (cursor.penX > w) {
                 if (sink.PageComplete(page))
                     return page;
@@ -103,6 +107,7 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
                 ++i;
         }
     }
+    sink.LineEnded({page, 0, h, cursor.penX, align.value_or(ParagraphAlign::kLeft)});
     return page;
 }
 
@@ -113,6 +118,11 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
     const int h = area.height;
     cursor = LayoutCursor{};
     int page = 0;
+    ParagraphAlign lineAlign = ParagraphAlign::kLeft;
+    const auto endLine = [&](int width) {
+        sink.LineEnded({page, cursor.penY, cursor.lineHeight, width, lineAlign});
+        lineAlign = ParagraphAlign::kLeft;
+    };
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
@@ -146,6 +156,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
             if (ch == kLineFeed) {
                 // Text before a line feed inside a run belongs to the line the feed ends.
                 drawSegment(i);
+                endLine(x);
                 if (cursor.penY + cursor.lineHeight > h) {
                     if (sink.PageComplete(page))
                         return page;
@@ -163,13 +174,16 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
             const QSize size = IsPicture(run, ch) ? picture->size() : surface.MeasureChar(ch);
             if (size.width() > w) {
                 // Wider than the area: drawn cut at the right edge; the rest of the run is lost.
+                lineAlign = run.format.align;
                 runEnd = i + 1;
                 break;
             }
             if (x + size.width() <= w && cursor.penY + cursor.lineHeight <= h) {
                 x += size.width();
+                lineAlign = run.format.align;
                 ++i;
             } else if (cursor.penY + cursor.lineHeight > h) {
+                endLine(x);
                 if (sink.PageComplete(page))
                     return page;
                 ++page;
@@ -178,6 +192,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
                 x = 0;
             } else {
                 drawSegment(i);
+                endLine(x);
                 cursor.penY += cursor.lineHeight;
                 cursor.lineHeight = size.height();
                 cursor.penX = 0;
@@ -187,6 +202,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
         drawSegment(runEnd);
         cursor.penX = x;  // the next run continues on the same line
     }
+    endLine(cursor.penX);
     return page;
 }
 

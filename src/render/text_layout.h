@@ -15,6 +15,17 @@
 
 namespace ledsign {
 
+// A line as the layout leaves it: the page it is on, its top and height, and how far its
+// text reaches from the area's left edge (dots). A multi-line line that a page break cuts
+// ends once on each page; single-line text is one line, reported when the layout ends.
+struct LineExtent {
+    int page = 0;
+    int top = 0;
+    int height = 0;
+    int width = 0;
+    ParagraphAlign align = ParagraphAlign::kLeft;  // the paragraph of the line's last text
+};
+
 class PageSink {
   public:
     virtual ~PageSink() = default;
@@ -26,6 +37,8 @@ class PageSink {
     // The layout has moved past `page`: nothing more is drawn on it. True stops the layout,
     // which then returns `page`.
     virtual bool PageComplete(int page) = 0;
+    // A line has ended; everything drawn since the previous line ended belongs to it.
+    virtual void LineEnded(const LineExtent& /*line*/) {}
 };
 
 // The layout cursor as it stands when a layout returns.

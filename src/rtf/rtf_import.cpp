@@ -16,6 +16,7 @@
 #include "model/ansi_codec.h"
 #include "rtf/rtf_charset.h"
 #include "rtf/rtf_picture.h"
+#include "rtf/rtf_layout_options.h"
 #include "rtf/rtf_tokenizer.h"
 
 namespace ledsign {
@@ -43,7 +44,8 @@ struct GroupState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int unicodeSkip = 1;  // \ucN: fallback characters that follow each \uN
+    int unicodeSkip = 1;                  // \ucN: fallback characters that follow each \uN
+    Qt::Alignment align = Qt::AlignLeft;  // of the paragraph the text belongs to
 };
 
 // Whether two states give text the same character format.
@@ -129,6 +131,10 @@ class RtfImporter {
         FlushText();
         if (!cut_)
             DropFinalParagraphMark();
+        if (!afterParagraph_)
+            AlignParagraph(closingAlign_.value_or(top().align));  // a last paragraph, no mark
+        if (verticalCentre_)
+            SetCentresLinesVertically(*cursor_.document(), true);
         return !cut_;
     }
 
@@ -192,6 +198,9 @@ class RtfImporter {
                     ++flattenedGroups_;
                 return true;
             case RtfToken::kGroupEnd:
+                if (readingVerticalAlign_)
+                    verticalCentre_ = verticalAlign_ == "center";
+                readingVerticalAlign_ = false;
                 return CloseGroup();
             case RtfToken::kWord:
                 if (afterStar && token.word == "shppict") {
@@ -224,6 +233,8 @@ class RtfImporter {
             FinishFont();
         if (stack_.size() <= 1)
             return true;  // a stray '}' before the document's group opened
+        if (stack_.size() == 2)
+            closingAlign_ = top().align;
         stack_.pop_back();
         return stack_.size() > 1;
     }
@@ -276,6 +287,11 @@ class RtfImporter {
         GroupState& state = top();
         if (word == "bin") {
             tokens_.SkipBytes(token.hasParameter ? n : 0);
+            return;
+        }
+        if (word == "ledsignvalign" && state.destination == Destination::kSkip) {
+            readingVerticalAlign_ = true;  // its value is the group's text
+            verticalAlign_.clear();
             return;
         }
         if (state.destination == Destination::kSkip)
@@ -333,6 +349,12 @@ class RtfImporter {
             state = baseState_;
             state.unicodeSkip = skip;
             state.destination = destination;
+        } else if (word == "pard" || word == "ql" || word == "qj" || word == "qd") {
+            state.align = Qt::AlignLeft;  // the sign never spreads dots to both edges
+        } else if (word == "qc") {
+            state.align = Qt::AlignHCenter;
+        } else if (word == "qr") {
+            state.align = Qt::AlignRight;
         } else if (word == "f") {
             if (hasParameter)
                 state.font = n;
@@ -469,6 +491,8 @@ class RtfImporter {
                 }
                 return;
             case Destination::kSkip:
+                if (readingVerticalAlign_ && byte != ' ' && verticalAlign_.size() < 16)
+                    verticalAlign_.push_back(static_cast<char>(byte));
                 return;
         }
     }
@@ -600,8 +624,19 @@ class RtfImporter {
         const QTextCharFormat format = FormatOf(top());
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
+        AlignParagraph(top().align);
         cursor_.insertBlock(QTextBlockFormat(), format);
         afterParagraph_ = true;
+    }
+
+    // The alignment in force when a paragraph ends is the paragraph's; only a paragraph that
+    // is not left-aligned gets a block format of its own.
+    void AlignParagraph(Qt::Alignment align) {
+        if (align == Qt::AlignLeft)
+            return;
+        QTextBlockFormat format = cursor_.blockFormat();
+        format.setAlignment(align);
+        cursor_.setBlockFormat(format);
     }
 
     // The control writes a paragraph mark after the last paragraph too; that mark ends the
@@ -656,6 +691,10 @@ class RtfImporter {
     QTextCharFormat pendingFormat_;
     std::optional<GroupState> formatState_;  // the state pendingFormat_ was made from
     bool afterParagraph_ = false;
+    bool verticalCentre_ = false;  // "{\*\ledsignvalign center}" was read
+    bool readingVerticalAlign_ = false;
+    std::optional<Qt::Alignment> closingAlign_;  // in force when the document's group closed
+    std::string verticalAlign_;
 
     // Characters the document may still take (a paragraph break counts one); once the text
     // is cut, reading stops, so the cost stays bounded by the room as well as the input.
@@ -682,6 +721,7 @@ QString DecodePlainText(const QByteArray& bytes) {
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base,
                qsizetype maxChars) {
     document.clear();
+    SetCentresLinesVertically(document, false);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     bool whole = true;

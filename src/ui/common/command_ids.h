@@ -33,6 +33,11 @@ enum CommandId : int {
     kCmdItalic = 32805,
     kCmdUnderline = 32807,
     kCmdStrikeout = 32808,
+    // Our own: the text panel's alignment toolbar.
+    kCmdAlignLeft = 33001,
+    kCmdAlignCentre = 33002,
+    kCmdAlignRight = 33003,
+    kCmdVerticalCentre = 33004,
 };
 
 // Tree node pictures: screen and program 153, single-line 150, multi-line 151, clock 174.

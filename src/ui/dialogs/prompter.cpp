@@ -43,6 +43,8 @@ void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
         dialog.setDefaultSuffix(spec.defaultSuffix);
     if (!spec.fileName.isEmpty())
         dialog.selectFile(spec.fileName);
+    if (!spec.places.isEmpty())
+        dialog.setSidebarUrls(dialog.sidebarUrls() + spec.places);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 //
 // WidgetPrompter shows the real Qt dialogs; tests install a scripted one. UI thread only.
 
+#include <QList>
 #include <QString>
 #include <QTextCharFormat>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,7 @@ struct FileDialogSpec {
     QString filter;         // Qt form, e.g. "project files(*.pro)"
     QString defaultSuffix;  // appended by the dialog when none is typed; empty: none
     bool confirmOverwrite = false;
+    QList<QUrl> places;  // folders added to the dialog's side bar
 };
 
 class Prompter {

@@ -22,11 +22,13 @@
 #include "render/enter_mode.h"
 #include "render/font_faces.h"
 #include "render/glyph_coverage.h"
+#include "rtf/rtf_layout_options.h"
 #include "ui/common/char_formats.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/text_panel_lists.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/prompter.h"
+#include "ui/richtext/align_toolbar.h"
 #include "ui/richtext/format_toolbar.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/undo/project_history.h"
@@ -36,8 +38,10 @@ namespace ledsign {
 namespace {
 
 // The rich text's place, and its smaller one while the glyph warning shows beneath it.
-const QRect kRichEditRect(20, 175, 560, 138);
-const QRect kRichEditAboveWarningRect(20, 175, 560, 118);
+const QRect kRichEditRect(20, 175, 528, 138);
+const QRect kRichEditAboveWarningRect(20, 175, 528, 118);
+// The alignment buttons, a column right of the rich text.
+const QRect kAlignToolBarRect(550, 175, 30, 118);
 const QRect kGlyphWarningRect(20, 295, 560, 18);
 
 // What fly-in text that came in by another road is given.
@@ -156,6 +160,12 @@ void CDiaSingleText::BuildControls() {
     richEdit_->RouteUndoTo(host_.history().undoAction());
     Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
           kRichEditRect.height());
+    alignBar_ = new AlignToolBar(textGroup);
+    alignBar_->setObjectName(QStringLiteral("alignToolBar"));
+    alignBar_->setOrientation(Qt::Vertical);
+    alignBar_->Attach(richEdit_);
+    Place(alignBar_, kAlignToolBarRect.x(), kAlignToolBarRect.y(), kAlignToolBarRect.width(),
+          kAlignToolBarRect.height());
     glyphWarning_ = new QLabel(textGroup);
     glyphWarning_->setObjectName(QStringLiteral("glyphWarning"));
     glyphWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -255,6 +265,8 @@ void CDiaSingleText::ConnectHandlers() {
         if (!richEdit_->typing())
             host_.history().EndBurst();
     });
+    connect(alignBar_, &AlignToolBar::verticalCentreChosen, this,
+            &CDiaSingleText::OnContentChanged);
     connect(loadButton_, &QPushButton::clicked, this, &CDiaSingleText::LoadTextFile);
 
     connect(effectList_, &QComboBox::activated, this, &CDiaSingleText::OnEffectChosen);
@@ -303,6 +315,9 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     richEdit_->setPictureHeight(area->Height());
     const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
     ShowGlyphWarning(*area);
+    alignBar_->ShowAlignment(richEdit_->alignment());
+    alignBar_->ShowVerticalCentre(CentresLinesVertically(*richEdit_->document()),
+                                  area->type == kAreaMultiLine);
 
     xEdit_->setText(QString::number(area->left - 3));
     yEdit_->setText(QString::number(area->top - 3));
@@ -427,6 +442,7 @@ void CDiaSingleText::SetFormattingEnabled(bool enabled) {
     faceList_->setEnabled(enabled);
     sizeList_->setEnabled(enabled);
     toolBar_->setEnabled(enabled);
+    alignBar_->setEnabled(enabled);  // fly-in places its characters itself
 }
 
 void CDiaSingleText::SetExitControlsEnabled(bool enabled) {

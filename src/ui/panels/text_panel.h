@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 
 namespace ledsign {
 
+class AlignToolBar;
 class CLEDRichEditCtrl;
 class CText;
 class EditorHost;
@@ -42,6 +43,7 @@ class CDiaSingleText : public QWidget {
     CText* currentArea() const { return area_; }
     CLEDRichEditCtrl* richEdit() const { return richEdit_; }
     FormatToolBar* formatToolBar() const { return toolBar_; }
+    AlignToolBar* alignToolBar() const { return alignBar_; }
     // The warning line naming characters of the area's text that no installed face can draw
     // (hidden when there are none).
     QLabel* glyphWarning() const { return glyphWarning_; }
@@ -102,6 +104,7 @@ class CDiaSingleText : public QWidget {
     QComboBox* sizeList_ = nullptr;
     QPushButton* loadButton_ = nullptr;
     FormatToolBar* toolBar_ = nullptr;
+    AlignToolBar* alignBar_ = nullptr;
     CLEDRichEditCtrl* richEdit_ = nullptr;
     QLabel* glyphWarning_ = nullptr;
     QComboBox* effectList_ = nullptr;

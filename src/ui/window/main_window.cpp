@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "link/serial_port_opener.h"
 #include "model/card_model_change.h"
@@ -25,8 +26,10 @@
 #include "ui/common/icons.h"
 #include "ui/common/probe_task.h"
 #include "ui/common/settings_ports.h"
+#include "ui/common/shipped_files.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/power_schedule_dialog.h"
 #include "ui/dialogs/prompter.h"
@@ -79,7 +82,9 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prompter_(prompter),
-      settings_(projectFolder) {
+      settings_(projectFolder),
+      templateFolder_(ShippedFolder(QStringLiteral("templates"))),
+      examplesFolder_(ShippedFolder(QStringLiteral("examples"))) {
     setWindowTitle(kMainWindowTitle);
     setWindowIcon(AppIcon());
     setAccessibleName(kMainWindowTitle);
@@ -568,6 +573,16 @@ void CTavrelDlg::RefreshProjectStatus() {
 }
 
 void CTavrelDlg::OnNew() {
+    if (std::vector<ProjectTemplate> templates = ListTemplates(templateFolder_);
+        !templates.empty()) {
+        NewProjectDialog chooser(std::move(templates), this);
+        if (prompter_.Exec(chooser) != QDialog::Accepted)
+            return;
+        if (const QString path = chooser.chosenPath(); !path.isEmpty()) {
+            StartFromTemplate(path);
+            return;
+        }
+    }
     if (!MayReplaceProject())
         return;
     project_.MakeDefault();
@@ -581,6 +596,8 @@ void CTavrelDlg::OnOpen() {
     spec.folder = settings_.folder();
     spec.filter = kProjectFilter;
     spec.defaultSuffix = QStringLiteral("pro");
+    if (!examplesFolder_.isEmpty())
+        spec.places.append(QUrl::fromLocalFile(examplesFolder_));
     const QString path = prompter_.OpenFileName(this, spec);
     if (path.isEmpty())
         return;
@@ -618,6 +635,26 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
     RebuildTree();
     settings_.WriteLastProject(path);
     TakeProjectFile(path);
+    return true;
+}
+
+bool CTavrelDlg::StartFromTemplate(const QString& path) {
+    const QString damaged = QStringLiteral("项目文件已经损坏");
+    ProjectModel trial;
+    trial.screen = project_.screen;
+    if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
+        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+        return false;
+    }
+    if (!MayReplaceProject())
+        return false;
+    // The template stays as shipped: the show is new and untitled, saved where the operator
+    // says.
+    project_.TakeContentFrom(std::move(trial));
+    history_.Clear();
+    PlaceScreenViewForEditing();
+    RebuildTree();
+    TakeProjectFile({});
     return true;
 }
 

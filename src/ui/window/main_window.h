@@ -107,6 +107,15 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // message) when the file cannot be loaded, or when the operator kept the project with
     // unsaved changes.
     bool OpenProjectFile(const QString& path);
+    // Starts an untitled project from a template file, as 新建 does when one is chosen: the
+    // file is checked first, then the project with unsaved changes asked about.
+    bool StartFromTemplate(const QString& path);
+    // Where 新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
+    // an empty folder leaves them out.
+    void SetShippedFolders(const QString& templates, const QString& examples) {
+        templateFolder_ = templates;
+        examplesFolder_ = examples;
+    }
     // Says which values of the project no card takes (a file can hold any); true when there
     // were some.
     bool ReportValueProblems();
@@ -186,6 +195,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     ProjectChanges changes_{project_};
     ProjectHistory history_{project_};
     QString projectPath_;
+    QString templateFolder_;
+    QString examplesFolder_;
     bool closeConfirmed_ = false;
     // Whether the project's card model came from a card or the operator; until then a send
     // asks the card on the port.
