@@ -14,12 +14,10 @@ class LineRecorder final : public PageSink {
     explicit LineRecorder(Surface& measuring) : measuring_(measuring) {}
 
     void Draw(int page, int, int y, const QString&) override {
-        const int bottom = y + measuring_.CellHeight();
-        auto [it, added] = pages_.try_emplace(page, Rows{y, bottom});
-        if (!added) {
-            it->second.top = std::min(it->second.top, y);
-            it->second.bottom = std::max(it->second.bottom, bottom);
-        }
+        Occupy(page, y, y + measuring_.CellHeight());
+    }
+    void DrawPicture(int page, int, int y, const QImage& dots) override {
+        Occupy(page, y, y + dots.height());
     }
     bool PageComplete(int) override { return false; }
     void LineEnded(const LineExtent& line) override { lines_.push_back(line); }
@@ -32,6 +30,14 @@ class LineRecorder final : public PageSink {
     const std::map<int, Rows>& pages() const { return pages_; }
 
   private:
+    void Occupy(int page, int top, int bottom) {
+        auto [it, added] = pages_.try_emplace(page, Rows{top, bottom});
+        if (!added) {
+            it->second.top = std::min(it->second.top, top);
+            it->second.bottom = std::max(it->second.bottom, bottom);
+        }
+    }
+
     Surface& measuring_;
     std::vector<LineExtent> lines_;
     std::map<int, Rows> pages_;
@@ -71,10 +77,10 @@ class AligningSink final : public PageSink {
     }
 
     void Draw(int page, int x, int y, const QString& text) override {
-        const int dx = line_ < lineShift_.size() ? lineShift_[line_] : 0;
-        const auto found = pageShift_.find(page);
-        const int dy = found == pageShift_.end() ? 0 : found->second;
-        target_.Draw(page, x + dx, y + dy, text);
+        target_.Draw(page, x + dx(), y + dy(page), text);
+    }
+    void DrawPicture(int page, int x, int y, const QImage& dots) override {
+        target_.DrawPicture(page, x + dx(), y + dy(page), dots);
     }
     bool PageComplete(int page) override { return target_.PageComplete(page); }
     void LineEnded(const LineExtent& line) override {
@@ -83,6 +89,12 @@ class AligningSink final : public PageSink {
     }
 
   private:
+    int dx() const { return line_ < lineShift_.size() ? lineShift_[line_] : 0; }
+    int dy(int page) const {
+        const auto found = pageShift_.find(page);
+        return found == pageShift_.end() ? 0 : found->second;
+    }
+
     PageSink& target_;
     std::vector<int> lineShift_;
     std::map<int, int> pageShift_;
