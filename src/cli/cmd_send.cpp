@@ -1,55 +1,20 @@
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include "cli_command.h"
 #include "delivery/project_delivery.h"
+#include "interrupt_cancels.h"
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
 #include "render/project_values.h"
 #include "send_progress.h"
+#include "send_to_signs.h"
 
 namespace ledsign::cli {
 
 namespace {
-
-std::atomic<ProjectDelivery*> interruptedDelivery{nullptr};
-
-// Ctrl-C (or a termination request) stops the transfer before its next block; a second one
-// ends the program at once.
-void OnInterrupt(int signal) {
-    if (ProjectDelivery* delivery = interruptedDelivery.load())
-        delivery->Cancel();
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-}
-
-class InterruptCancels {
-  public:
-    explicit InterruptCancels(ProjectDelivery& delivery) {
-        interruptedDelivery.store(&delivery);
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~InterruptCancels() {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-        interruptedDelivery.store(nullptr);
-    }
-    InterruptCancels(const InterruptCancels&) = delete;
-    InterruptCancels& operator=(const InterruptCancels&) = delete;
-
-  private:
-    struct sigaction previousInt_ = {};
-    struct sigaction previousTerm_ = {};
-};
 
 const QString kSendFailed = QStringLiteral("发送失败");
 
@@ -59,6 +24,16 @@ constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-
 
 int RunSend(const QStringList& args) {
     QStringList rest = args;
+    // Several signs (--port more than once, or --all) take the fleet's road; one --port stays
+    // on the single-sign road below, word for word as it was.
+    QStringList ports;
+    bool all = false;
+    if (!TakeSendPorts(rest, ports, all))
+        return 2;
+    if (all || ports.size() > 1)
+        return RunSendToSigns(rest, ports, all);
+    if (ports.size() == 1)
+        rest << QStringLiteral("--port") << ports.front();
     LinkOptions options;
     if (!TakeLinkOptions(rest, options))
         return 2;
@@ -107,7 +82,7 @@ int RunSend(const QStringList& args) {
         progress);
     TransferReport report;
     {
-        InterruptCancels interrupts(delivery);
+        InterruptCancels<ProjectDelivery> interrupts(delivery);
         report = delivery.Run();
     }
 

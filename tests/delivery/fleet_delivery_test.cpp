@@ -43,7 +43,7 @@ struct FleetRun {
 };
 
 FleetRun Deliver(ProjectModel& project, PortOpener& opener, const std::vector<FleetSign>& signs,
-            std::vector<RecordingObserver>& observers) {
+                 std::vector<RecordingObserver>& observers) {
     observers = std::vector<RecordingObserver>(signs.size());
     std::vector<TransferObserver*> pointers;
     for (auto& observer : observers)
@@ -151,10 +151,10 @@ TEST(FleetDeliveryTest, ValuesNoCardTakes_AreRefusedForEverySignWithoutOpeningAP
     SimCard first, second;
     SerialPortOpener opener = OpenerFor({&first, &second});
     std::vector<RecordingObserver> observers;
-    const FleetRun run = Deliver(project, opener,
-                            {{.line = {1, 57600}, .cardType = kCardKvS1},
-                             {.line = {2, 57600}, .cardType = kCardKvS1}},
-                            observers);
+    const FleetRun run = Deliver(
+        project, opener,
+        {{.line = {1, 57600}, .cardType = kCardKvS1}, {.line = {2, 57600}, .cardType = kCardKvS1}},
+        observers);
     EXPECT_EQ(run.compilations, 0);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(run.reports[i].outcome, TransferOutcome::kRefused);
