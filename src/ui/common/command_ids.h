@@ -25,6 +25,8 @@ enum CommandId : int {
     kCmdForceOff = 32867,
     kCmdTimedPower = 32862,
     kCmdAbout = 32871,
+    // Our own commands, numbered apart from the system's.
+    kCmdMultiSend = 40001,
     // Formatting toolbar of the text panel.
     kCmdBold = 32804,
     kCmdItalic = 32805,

@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "link/serial_port_list.h"
 #include "link/serial_port_opener.h"
 #include "model/card_model_change.h"
 #include "model/project_file.h"
@@ -23,6 +24,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/multi_send_dialog.h"
 #include "ui/dialogs/power_schedule_dialog.h"
 #include "ui/dialogs/prompter.h"
 #include "ui/dialogs/screen_settings_flow.h"
@@ -269,7 +271,8 @@ void CTavrelDlg::RunCardCommand(int commandId,
 }
 
 void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
-    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower}) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdMultiSend, kCmdReset, kCmdForceOn, kCmdForceOff,
+                   kCmdTimedPower}) {
         if (QAction* action = actions_.value(id))
             action->setEnabled(enabled);
         for (QAction* action : toolActions_.values(id))
@@ -284,6 +287,16 @@ void CTavrelDlg::OnSend() {
     CDiaSend dialog(
         project_, portOpener(), prompter_, this,
         cardModelKnown_ ? CDiaSend::CardModel::kFromProject : CDiaSend::CardModel::kAskTheCard);
+    prompter_.Exec(dialog);
+}
+
+void CTavrelDlg::OnMultiSend() {
+    if (ReportValueProblems())
+        return;
+    PortMap ports;
+    for (const auto& [number, device] : settings_.PortOverrides())
+        ports.SetOverride(number, device.toStdString());
+    MultiSendDialog dialog(project_, portOpener(), ListSerialPorts(ports), prompter_, this);
     prompter_.Exec(dialog);
 }
 
@@ -332,6 +345,8 @@ void CTavrelDlg::RunCommandNow(int commandId) {
             return RunScreenSettings();
         case kCmdSend:
             return OnSend();
+        case kCmdMultiSend:
+            return OnMultiSend();
         case kCmdSyncTime:
             return RunCardCommand(kCmdSyncTime, [](PortOpener& opener, CardLine line) {
                 return SyncTimeCommand(opener, line);
