@@ -132,6 +132,35 @@ TEST_F(MultiSendDialogTest, NothingChecked_SaysSoAndSendsNothing) {
     EXPECT_TRUE(project_.sendPorts.empty());
 }
 
+TEST_F(MultiSendDialogTest, AddedLine_IsCheckedAndSentTo_ButNotRemembered) {
+    SimCard listed;
+    SimCard onTcp({}, SimLine::kTcp);
+    SerialPortOpener opener = OpenerFor({&listed});
+    PortMap map;
+    map.SetOverride(1, listed.device());
+    project_.sendPorts = {1};
+    MultiSendDialog dialog(project_, opener, Entries(1), prompter_);
+    dialog.AllowAddedLines(map);
+    dialog.show();
+
+    EXPECT_FALSE(dialog.AddLine("tcp://no port"));
+    EXPECT_FALSE(dialog.AddLine("/no/such/device"));
+    EXPECT_EQ(prompter_.LastText(), "找不到串口或网络地址：/no/such/device");
+    ASSERT_TRUE(dialog.AddLine(QString::fromStdString(onTcp.device())));
+    ASSERT_TRUE(dialog.AddLine(QString::fromStdString(onTcp.device()))) << "once in the list";
+    ASSERT_EQ(dialog.portList()->count(), 2);
+    EXPECT_EQ(dialog.portList()->item(1)->text().toStdString(), "COM1024 (" + onTcp.device() + ")");
+    EXPECT_EQ(CheckedInList(*dialog.portList()), (std::vector<int>{1, 2}));
+
+    QSignalSpy ended(&dialog, &MultiSendDialog::sendEnded);
+    QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, kEndWaitMs));
+    EXPECT_EQ(ended.first().first().toInt(), 0)
+        << dialog.signTable()->item(1, 2)->text().toStdString();
+    EXPECT_EQ(onTcp.host().Inspect([](auto& c) { return c.transfersCompleted(); }), 1);
+    EXPECT_EQ(project_.sendPorts, std::vector<int>{1}) << "a made-up number means nothing later";
+}
+
 TEST(MultiSendModelTest, SummaryCountsSentAndFailedSignsOnceAllHaveEnded) {
     MultiSendModel model;
     model.SetPorts(Entries(3), {1, 3});

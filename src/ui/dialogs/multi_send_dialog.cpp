@@ -1,8 +1,11 @@
 #include "ui/dialogs/multi_send_dialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "link/answering_cards.h"
+#include "link/network_address.h"
+#include "link/serial_port_opener.h"
 #include "model/project_model.h"
 #include "ui/dialogs/prompter.h"
 #include "ui/dialogs/send_dialog.h"
@@ -61,6 +66,27 @@ class MultiSendDialog::RowRelay : public TransferObserver {
     int row_;
 };
 
+// Added lines go through an opener of their own; every other port through the editor's.
+class MultiSendDialog::RoutingOpener : public PortOpener {
+  public:
+    RoutingOpener(PortOpener& base, const PortMap& added, std::vector<int> ports)
+        : base_(base), added_(added), ports_(std::move(ports)) {}
+    std::unique_ptr<ByteStream> Open(int port, int baud) override {
+        return Route(port).Open(port, baud);
+    }
+    std::unique_ptr<ByteStream> OpenWithReason(int port, int baud, OpenFailure& why) override {
+        return Route(port).OpenWithReason(port, baud, why);
+    }
+
+  private:
+    PortOpener& Route(int port) {
+        return std::find(ports_.begin(), ports_.end(), port) != ports_.end() ? added_ : base_;
+    }
+    PortOpener& base_;
+    SerialPortOpener added_;
+    std::vector<int> ports_;
+};
+
 MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
                                  std::vector<SerialPortEntry> ports, Prompter& prompter,
                                  QWidget* parent)
@@ -103,6 +129,26 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
     chooseLayout->setContentsMargins(0, 0, 0, 0);
     chooseLayout->addWidget(new QLabel(QStringLiteral("选择要发送的显示屏："), choosing));
     chooseLayout->addWidget(portList_);
+    addRow_ = new QWidget(choosing);
+    auto* addLayout = new QHBoxLayout(addRow_);
+    addLayout->setContentsMargins(0, 0, 0, 0);
+    auto* addLabel = new QLabel(QStringLiteral("其他串口或网络地址："), addRow_);
+    lineEdit_ = new QLineEdit(addRow_);
+    lineEdit_->setAccessibleName(addLabel->text());
+    lineEdit_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 或 tcp://192.168.1.50:8899"));
+    addLabel->setBuddy(lineEdit_);
+    auto* addButton = new QPushButton(QStringLiteral("添加"), addRow_);
+    addButton->setAccessibleName(addButton->text());
+    addButton->setAutoDefault(false);
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        if (AddLine(lineEdit_->text().trimmed()))
+            lineEdit_->clear();
+    });
+    addLayout->addWidget(addLabel);
+    addLayout->addWidget(lineEdit_, 1);
+    addLayout->addWidget(addButton);
+    addRow_->hide();
+    chooseLayout->addWidget(addRow_);
     auto* pages = new QStackedWidget(this);
     pages->addWidget(choosing);
     pages->addWidget(table_);
@@ -135,6 +181,42 @@ MultiSendDialog::~MultiSendDialog() {
     }
 }
 
+void MultiSendDialog::AllowAddedLines(PortMap ports) {
+    addedPorts_ = std::move(ports);
+    addRow_->show();
+}
+
+bool MultiSendDialog::AddLine(const QString& text) {
+    if (busy() || model_.started() || text.isEmpty())
+        return false;
+    std::string device = text.toStdString();
+    if (LooksLikeNetworkAddress(device) ? !ParseNetworkAddress(device) : !QFileInfo::exists(text)) {
+        prompter_.Inform(this, QStringLiteral("找不到串口或网络地址：%1").arg(text));
+        return false;
+    }
+    if (!LooksLikeNetworkAddress(device))
+        device = QDir::cleanPath(QFileInfo(text).absoluteFilePath()).toStdString();
+    int port = addedPorts_.PortForDevice(device).value_or(0);
+    if (port == 0) {
+        for (int n = kLastPortNumber; n >= kFirstPortNumber && port == 0; --n) {
+            if (addedPorts_.DevicePath(n).empty())
+                port = n;
+        }
+        if (port == 0)
+            return false;
+        addedPorts_.SetDirect(port, device);
+        added_.push_back(port);
+        routing_ = std::make_unique<RoutingOpener>(opener_, addedPorts_, added_);
+    }
+    const int index = model_.AddPort(port, QString::fromStdString(SerialPortText(port, device)));
+    if (index == portList_->count()) {
+        auto* item = new QListWidgetItem(model_.ports()[index].text, portList_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    }
+    portList_->item(index)->setCheckState(Qt::Checked);
+    return true;
+}
+
 void MultiSendDialog::StartWorker(std::function<void()> work) {
     if (worker_.joinable())
         worker_.join();  // the last one has ended: busy() was false
@@ -148,6 +230,7 @@ void MultiSendDialog::StartWorker(std::function<void()> work) {
 
 void MultiSendDialog::SetChoosing(bool enabled) {
     portList_->setEnabled(enabled);
+    addRow_->setEnabled(enabled);
     answering_->setEnabled(enabled);
     send_->setEnabled(enabled);
     close_->setEnabled(enabled);
@@ -161,9 +244,10 @@ void MultiSendDialog::FindAnsweringCards() {
     std::vector<int> ports;
     for (const MultiSendPort& port : model_.ports())
         ports.push_back(port.port);
-    StartWorker([this, ports = std::move(ports)] {
+    PortOpener* opener = routing_ ? static_cast<PortOpener*>(routing_.get()) : &opener_;
+    StartWorker([this, opener, ports = std::move(ports)] {
         std::vector<int> found;
-        for (const AnsweringCard& card : ledsign::FindAnsweringCards(opener_, ports))
+        for (const AnsweringCard& card : ledsign::FindAnsweringCards(*opener, ports))
             found.push_back(card.port);
         QMetaObject::invokeMethod(
             this, [this, found] { ShowAnswering(found); }, Qt::QueuedConnection);
@@ -189,7 +273,14 @@ void MultiSendDialog::SendToChecked() {
         prompter_.Inform(this, kMultiSendNoPortText);
         return;
     }
-    project_.sendPorts = ports;
+    // Lines added here have numbers made up for this dialog: only listed ports are kept.
+    std::vector<int> remembered;
+    for (const int port : ports) {
+        if (std::find(added_.begin(), added_.end(), port) == added_.end())
+            remembered.push_back(port);
+    }
+    if (!remembered.empty())
+        project_.sendPorts = remembered;
     model_.StartRows();
     ShowRows();
     SetChoosing(false);
@@ -205,8 +296,9 @@ void MultiSendDialog::SendToChecked() {
         relays_.push_back(std::make_unique<RowRelay>(*this, row));
         observers.push_back(relays_.back().get());
     }
+    PortOpener& opener = routing_ ? static_cast<PortOpener&>(*routing_) : opener_;
     fleet_ =
-        std::make_unique<FleetDelivery>(project_, opener_, std::move(signs), std::move(observers));
+        std::make_unique<FleetDelivery>(project_, opener, std::move(signs), std::move(observers));
     StartWorker([fleet = fleet_.get()] { fleet->Run(); });
 }
 

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "delivery/fleet_delivery.h"
+#include "link/port_map.h"
 #include "ui/dialogs/multi_send_model.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
@@ -37,6 +39,14 @@ class MultiSendDialog : public QDialog {
                     Prompter& prompter, QWidget* parent = nullptr);
     // Joins the worker; a send still running is asked to stop before its next block first.
     ~MultiSendDialog() override;
+
+    // Lets the operator add a line the list lacks (a device path or tcp:// / rfc2217://
+    // address) for this dialog only: it gets the highest COM number free in `ports` (the map
+    // the list was made from) and is not remembered in the project.
+    void AllowAddedLines(PortMap ports);
+    // Adds `text` as a line and checks it; says why when it names no device or address.
+    bool AddLine(const QString& text);
+    QLineEdit* lineEdit() const { return lineEdit_; }
 
     const MultiSendModel& model() const { return model_; }
     QListWidget* portList() const { return portList_; }
@@ -64,6 +74,7 @@ class MultiSendDialog : public QDialog {
 
   private:
     class RowRelay;
+    class RoutingOpener;
 
     void StartWorker(std::function<void()> work);
     void ShowAnswering(const std::vector<int>& ports);
@@ -78,6 +89,8 @@ class MultiSendDialog : public QDialog {
     MultiSendModel model_;
 
     QStackedWidget* pages_ = nullptr;
+    QWidget* addRow_ = nullptr;
+    QLineEdit* lineEdit_ = nullptr;
     QListWidget* portList_ = nullptr;
     QPushButton* answering_ = nullptr;
     QPushButton* send_ = nullptr;
@@ -85,6 +98,9 @@ class MultiSendDialog : public QDialog {
     QTableWidget* table_ = nullptr;
     QLabel* summary_ = nullptr;
 
+    PortMap addedPorts_;
+    std::vector<int> added_;  // COM numbers made up for added lines
+    std::unique_ptr<RoutingOpener> routing_;
     std::vector<std::unique_ptr<RowRelay>> relays_;
     std::unique_ptr<FleetDelivery> fleet_;
     std::thread worker_;

@@ -23,6 +23,15 @@ void MultiSendModel::SetChecked(int index, bool checked) {
         ports_[index].checked = checked;
 }
 
+int MultiSendModel::AddPort(int port, const QString& text) {
+    for (int i = 0; i < ports_.size(); ++i) {
+        if (ports_[i].port == port)
+            return i;
+    }
+    ports_.append({port, text, false});
+    return static_cast<int>(ports_.size()) - 1;
+}
+
 void MultiSendModel::CheckOnly(const std::vector<int>& answering) {
     for (MultiSendPort& port : ports_)
         port.checked = Contains(answering, port.port);

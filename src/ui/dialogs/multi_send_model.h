@@ -38,6 +38,8 @@ class MultiSendModel {
     void SetPorts(const std::vector<SerialPortEntry>& entries, const std::vector<int>& remembered);
     const QList<MultiSendPort>& ports() const { return ports_; }
     void SetChecked(int index, bool checked);
+    // Appends a port the list lacks (unchecked); the index of its entry, new or already there.
+    int AddPort(int port, const QString& text);
     // Checks exactly the ports where a card answered.
     void CheckOnly(const std::vector<int>& answering);
     std::vector<int> CheckedPorts() const;

@@ -297,6 +297,7 @@ void CTavrelDlg::OnMultiSend() {
     for (const auto& [number, device] : settings_.PortOverrides())
         ports.SetOverride(number, device.toStdString());
     MultiSendDialog dialog(project_, portOpener(), ListSerialPorts(ports), prompter_, this);
+    dialog.AllowAddedLines(ports);
     prompter_.Exec(dialog);
 }
 
