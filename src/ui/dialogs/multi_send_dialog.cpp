@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,8 +111,8 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
     answering_->setAccessibleName(kMultiSendAnsweringText);
     answering_->setAutoDefault(false);
     connect(answering_, &QPushButton::clicked, this, &MultiSendDialog::FindAnsweringCards);
-    send_ = new QPushButton(QStringLiteral("发送"), this);
-    send_->setAccessibleName(send_->text());
+    send_ = new QPushButton(QStringLiteral("发送(&S)"), this);
+    send_->setAccessibleName(QStringLiteral("发送"));
     send_->setDefault(true);
     connect(send_, &QPushButton::clicked, this, &MultiSendDialog::SendToChecked);
 
@@ -340,6 +341,17 @@ void MultiSendDialog::OnSignFinished(int row, TransferState state) {
     for (const MultiSendRow& sign : model_.rows())
         failed += sign.state == kTransferFailed ? 1 : 0;
     emit sendEnded(failed);
+}
+
+void MultiSendDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter in the line box adds the line; it is no order to send.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && lineEdit_->hasFocus()) {
+        if (AddLine(lineEdit_->text().trimmed()))
+            lineEdit_->clear();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MultiSendDialog::accept() {

@@ -72,6 +72,9 @@ class MultiSendDialog : public QDialog {
     // Every sign has ended; its last update is on screen.
     void sendEnded(int failed);
 
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     class RowRelay;
     class RoutingOpener;
