@@ -22,19 +22,7 @@ constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-
 
 }  // namespace
 
-int RunSend(const QStringList& args) {
-    QStringList rest = args;
-    // Several signs (--port more than once, or --all) take the fleet's road; one --port stays
-    // on the single-sign road below, word for word as it was.
-    QStringList ports;
-    bool all = false;
-    if (!TakeSendPorts(rest, ports, all))
-        return 2;
-    if (all || ports.size() > 1)
-        return RunSendToSigns(rest, ports, all);
-    if (ports.size() == 1)
-        rest << QStringLiteral("--port") << ports.front();
-    LinkOptions options;
+int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& project) {
     if (!TakeLinkOptions(rest, options))
         return 2;
     if (rest.isEmpty())
@@ -44,10 +32,11 @@ int RunSend(const QStringList& args) {
     if (rest.size() > 1)
         return UnexpectedArgument("send", rest[1]);
 
-    // The project is read once before the card is looked for, so that a bad file is reported
-    // as such, and again for the card model found: clocks are placed for that model.
-    ProjectModel project;
+    // The project is read before any card is looked for, so that a bad file is reported as
+    // such; a single send reads it again for the model the card names: clocks are placed for
+    // that model.
     project.screen.DataReversed = SettingsDataReversed();
+    project.screen.cardType = options.cardType.value_or(kCardKvS1);
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
@@ -64,13 +53,32 @@ int RunSend(const QStringList& args) {
             return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
         }
     }
+    return 0;
+}
+
+int RunSend(const QStringList& args) {
+    QStringList rest = args;
+    // Several signs (--port more than once, or --all) take the fleet's road; one --port stays
+    // on the single-sign road below, word for word as it was.
+    QStringList ports;
+    bool all = false;
+    if (!TakeSendPorts(rest, ports, all))
+        return 2;
+    if (all || ports.size() > 1)
+        return RunSendToSigns(rest, ports, all);
+    if (ports.size() == 1)
+        rest << QStringLiteral("--port") << ports.front();
+    LinkOptions options;
+    ProjectModel project;
+    if (const int status = ReadProjectToSend(rest, options, project); status != 0)
+        return status;
     options.askCardModel = true;
     const auto link = ResolveLink(options);
     if (!link)
         return 1;
     if (link->cardType != project.screen.cardType) {
         project.screen.cardType = link->cardType;
-        if (!OpenProjectOrReport(rest[0], project))
+        if (!OpenProjectOrReport(rest.front(), project))
             return 1;
     }
 

@@ -13,16 +13,13 @@
 #include "link/answering_cards.h"
 #include "link/serial_port_list.h"
 #include "link_options.h"
-#include "project_loading.h"
-#include "render/card_ranges.h"
-#include "render/project_values.h"
 
 namespace ledsign::cli {
 
 namespace {
 
 constexpr int kCancelledExitCode = 130;
-const QString kSendFailed = QStringLiteral("发送失败");
+const QString kSendFailed = QStringLiteral("发送失败");  // the summary's word, as send says it
 
 struct Sign {
     FleetSign target;
@@ -153,32 +150,9 @@ bool TakeSendPorts(QStringList& args, QStringList& ports, bool& all) {
 int RunSendToSigns(const QStringList& args, const QStringList& portTexts, bool all) {
     QStringList rest = args;
     LinkOptions options;
-    if (!TakeLinkOptions(rest, options))
-        return 2;
-    if (rest.isEmpty())
-        return UsageError("send", QStringLiteral("no project given"));
-    if (rest[0].startsWith(u'-'))
-        return UnexpectedArgument("send", rest[0]);
-    if (rest.size() > 1)
-        return UnexpectedArgument("send", rest[1]);
-
     ProjectModel project;
-    project.screen.DataReversed = SettingsDataReversed();
-    project.screen.cardType = options.cardType.value_or(kCardKvS1);
-    if (!OpenProjectOrReport(rest[0], project))
-        return 1;
-    if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
-        Out() << kValueProblemsText << problems << Qt::endl;
-        return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
-    }
-    if (options.cardType) {
-        const CardLimitCheck size = CheckScreenSize(*options.cardType, project.screen.ScanMode,
-                                                    project.screen.Width, project.screen.Height);
-        if (!size) {
-            Out() << size.message << Qt::endl;
-            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
-        }
-    }
+    if (const int status = ReadProjectToSend(rest, options, project); status != 0)
+        return status;
 
     PortMap ports = SettingsPortMap();
     std::vector<Sign> signs;

@@ -5,12 +5,19 @@
 
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <mutex>
 
 #include "link/project_transfer.h"
+#include "link_options.h"
+#include "model/project_model.h"
 
 namespace ledsign::cli {
+
+// What both send roads do first: the link options and the project taken from the arguments,
+// the project read (placed for the model --card names, else KV-S1) and refused when it holds
+// values no card takes or a screen the named model cannot drive. 0, or the exit status after
+// printing why.
+int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& project);
 
 // Takes every "--port VALUE" / "--port=VALUE" and "--all" out of args. False (after printing
 // why and the usage) for --port without its value or --all given with --port.
