@@ -218,14 +218,22 @@ bool MultiSendDialog::AddLine(const QString& text) {
     return true;
 }
 
-void MultiSendDialog::StartWorker(std::function<void()> work) {
+void MultiSendDialog::StartWorker(std::function<std::function<void()>()> work) {
     if (worker_.joinable())
         worker_.join();  // the last one has ended: busy() was false
     workerDone_ = false;
+    // The end and what it brings reach the UI thread in one piece, so that nothing can start
+    // between them.
     worker_ = std::thread([this, work = std::move(work)] {
-        work();
+        std::function<void()> then = work();
         QMetaObject::invokeMethod(
-            this, [this] { workerDone_ = true; }, Qt::QueuedConnection);
+            this,
+            [this, then = std::move(then)] {
+                workerDone_ = true;
+                if (then)
+                    then();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -250,8 +258,7 @@ void MultiSendDialog::FindAnsweringCards() {
         std::vector<int> found;
         for (const AnsweringCard& card : ledsign::FindAnsweringCards(*opener, ports))
             found.push_back(card.port);
-        QMetaObject::invokeMethod(
-            this, [this, found] { ShowAnswering(found); }, Qt::QueuedConnection);
+        return std::function<void()>([this, found] { ShowAnswering(found); });
     });
 }
 
@@ -300,7 +307,10 @@ void MultiSendDialog::SendToChecked() {
     PortOpener& opener = routing_ ? static_cast<PortOpener&>(*routing_) : opener_;
     fleet_ =
         std::make_unique<FleetDelivery>(project_, opener, std::move(signs), std::move(observers));
-    StartWorker([fleet = fleet_.get()] { fleet->Run(); });
+    StartWorker([fleet = fleet_.get()] {
+        fleet->Run();
+        return std::function<void()>();
+    });
 }
 
 void MultiSendDialog::ShowRows() {

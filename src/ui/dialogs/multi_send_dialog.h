@@ -10,6 +10,7 @@
 // outlive the dialog.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -79,7 +80,8 @@ class MultiSendDialog : public QDialog {
     class RowRelay;
     class RoutingOpener;
 
-    void StartWorker(std::function<void()> work);
+    // Runs `work` on the worker thread; what it returns then runs on the UI thread.
+    void StartWorker(std::function<std::function<void()>()> work);
     void ShowAnswering(const std::vector<int>& ports);
     void ShowRows();
     void UpdateRow(int row);
