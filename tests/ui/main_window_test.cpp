@@ -29,9 +29,11 @@ TEST(MainMenuTable, PopupsAndItemsInOrderWithTheirTexts) {
     EXPECT_EQ(file[3].text, QStringLiteral("保存 (&S)"));
     EXPECT_EQ(file[6].text, QStringLiteral("关    闭(&C)"));
     const auto& ops = MainMenu()[1].items;
-    ASSERT_EQ(ops.size(), 9);
+    ASSERT_EQ(ops.size(), 10);
     EXPECT_EQ(ops[5].text, QStringLiteral("预览(R)"));
     EXPECT_EQ(ops[8].command, kCmdSend);
+    EXPECT_EQ(ops[9].command, kCmdMultiSend) << "our own command comes after the system's";
+    EXPECT_EQ(ops[9].text, QStringLiteral("发送到多个显示屏"));
     EXPECT_EQ(MainMenu()[4].items[0].text, QStringLiteral("关于控制卡软件"));
 }
 

@@ -28,6 +28,8 @@ enum CommandId : int {
     // Our own commands, after the others of 设置(&V) and on the screen node's menu.
     kCmdPortManager = 32901,
     kCmdFindCard = 32902,
+    // Our own commands, numbered apart from the system's.
+    kCmdMultiSend = 40001,
     // Formatting toolbar of the text panel.
     kCmdBold = 32804,
     kCmdItalic = 32805,

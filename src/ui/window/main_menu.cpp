@@ -27,6 +27,7 @@ const QList<MenuPopup>& MainMenu() {
              {0, {}},
              {kCmdSyncTime, QStringLiteral("对时(&X)")},
              {kCmdSend, QStringLiteral("发送(&S)")},
+             {kCmdMultiSend, QStringLiteral("发送到多个显示屏")},
          }},
         {QStringLiteral("设置(&V)"),
          {

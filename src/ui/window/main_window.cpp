@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "link/serial_port_list.h"
 #include "link/serial_port_opener.h"
 #include "model/card_model_change.h"
 #include "model/project_file.h"
@@ -29,6 +30,7 @@
 #include "ui/common/shipped_files.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/multi_send_dialog.h"
 #include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/power_schedule_dialog.h"
@@ -362,8 +364,8 @@ void CTavrelDlg::RunCardCommand(int commandId,
 }
 
 void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
-    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower,
-                   kCmdFindCard}) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdMultiSend, kCmdReset, kCmdForceOn, kCmdForceOff,
+                   kCmdTimedPower, kCmdFindCard}) {
         if (QAction* action = actions_.value(id))
             action->setEnabled(enabled);
         for (QAction* action : toolActions_.values(id))
@@ -378,6 +380,17 @@ void CTavrelDlg::OnSend() {
     CDiaSend dialog(
         project_, portOpener(), prompter_, this,
         cardModelKnown_ ? CDiaSend::CardModel::kFromProject : CDiaSend::CardModel::kAskTheCard);
+    prompter_.Exec(dialog);
+}
+
+void CTavrelDlg::OnMultiSend() {
+    if (ReportValueProblems())
+        return;
+    PortMap ports;
+    for (const auto& [number, device] : settings_.PortOverrides())
+        ports.SetOverride(number, device.toStdString());
+    MultiSendDialog dialog(project_, portOpener(), ListSerialPorts(ports), prompter_, this);
+    dialog.AllowAddedLines(ports);
     prompter_.Exec(dialog);
 }
 
@@ -427,6 +440,8 @@ void CTavrelDlg::RunCommandNow(int commandId) {
             return RunScreenSettings();
         case kCmdSend:
             return OnSend();
+        case kCmdMultiSend:
+            return OnMultiSend();
         case kCmdSyncTime:
             return RunCardCommand(kCmdSyncTime, [](PortOpener& opener, CardLine line) {
                 return SyncTimeCommand(opener, line);

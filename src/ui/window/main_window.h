@@ -183,6 +183,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // The program node the add-area commands work on; none (after the message) otherwise.
     QTreeWidgetItem* SelectedProgramItem();
     void OnSend();
+    void OnMultiSend();
     // A control command (clock sync, reset, force on/off) off the UI thread; its message when
     // it has ended. The card commands are greyed meanwhile, and the status bar follows it.
     void RunCardCommand(int commandId, std::function<CommandResult(PortOpener&, CardLine)> command);
