@@ -53,19 +53,28 @@ bool SignWorker::LoadShow(const std::string& xml, ProjectModel& project,
     return static_cast<bool>(LoadProjectFromBytes(xml, project));
 }
 
-QString SignWorker::SetProject(const QByteArray& document, const QString& order) {
+QString NormaliseProject(const QByteArray& document, const ScreenParams& screen, std::string& xml) {
     if (document.size() > kMaxProjectBytes)
         return QStringLiteral("the project is %1 bytes, more than the %2 taken")
             .arg(document.size())
             .arg(kMaxProjectBytes);
     ProjectModel project;
-    project.screen = SignScreen();
+    project.screen = screen;
     const LoadResult loaded =
         LoadProjectFromBytes(std::string_view(document.constData(), document.size()), project);
     if (!loaded)
         return QStringLiteral("项目文件已经损坏 (%1)").arg(QString::fromStdString(loaded.detail));
+    xml = ProjectToXml(project);
+    return {};
+}
+
+QString SignWorker::SetProject(const QByteArray& document, const QString& order) {
     Show show;
-    show.xml = ProjectToXml(project);
+    const QString why = NormaliseProject(document, SignScreen(), show.xml);
+    if (!why.isEmpty())
+        return why;
+    ProjectModel project;
+    LoadShow(show.xml, project);
     show.kind = order;
     show.text = ShowText(project);
     return Accept(std::move(show));
@@ -86,6 +95,14 @@ QString SignWorker::SetText(const QString& text) {
     show.xml = ProjectToXml(project);
     show.kind = QStringLiteral("text");
     show.text = ShowText(project);
+    return Accept(std::move(show));
+}
+
+QString SignWorker::SetShow(std::string xml, const QString& kind, const QString& text) {
+    Show show;
+    show.xml = std::move(xml);
+    show.kind = kind;
+    show.text = text;
     return Accept(std::move(show));
 }
 
@@ -233,6 +250,8 @@ void SignWorker::Process() {
         {
             QMutexLocker lock(&mutex_);
             if (!result.worthRetrying() && result.outcome != DeliveryOutcome::kCancelled) {
+                if (job == Job::kPower && result.ok())
+                    report_.power = on;
                 if (job == Job::kPower && power_ == on)
                     power_.reset();
                 if (job == Job::kTime)
@@ -256,6 +275,8 @@ void SignWorker::Process() {
             }
         }
         Finish(order, result);
+        if (job == Job::kShow && result.outcome == DeliveryOutcome::kRefused)
+            emit showRefused(show.kind);
         if (job == Job::kShow && result.ok()) {
             QMutexLocker lock(&mutex_);
             if (notice_ && notice_->show.id == show.id) {
