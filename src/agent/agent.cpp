@@ -242,7 +242,8 @@ void Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& pay
 
 Schedule Agent::ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const {
     std::vector<ScheduleEntry> entries;
-    for (ScheduleEntry entry : ScheduleFor(config_, sign).entries()) {
+    const Schedule configured = ScheduleFor(config_, sign);
+    for (ScheduleEntry entry : configured.entries()) {
         if (!entry.projectFile.isEmpty()) {
             QFile file(entry.projectFile);
             QString refusal;
