@@ -1,5 +1,6 @@
 #include "agent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,10 +100,18 @@ bool Agent::Start(QString* why) {
         connect(session_.get(), &MqttSession::messageReceived, this, &Agent::OnMessage);
     }
 
+    const QString stateDir = config_.stateDir.isEmpty() ? DefaultStateDir() : config_.stateDir;
+    const bool remember = QDir().mkpath(stateDir);
+    if (!remember)
+        Log(kLogWarning, QStringLiteral("cannot create %1: every show is sent again after a "
+                                        "restart")
+                             .arg(stateDir));
     for (const SignConfig& config : config_.signs) {
         Sign sign;
         sign.worker =
             std::make_unique<SignWorker>(config, delivery_(config), config_.retryMaxSeconds);
+        if (remember)
+            sign.worker->RememberShownIn(QStringLiteral("%1/%2.shown").arg(stateDir, config.name));
         sign.thread = std::make_unique<QThread>();
         sign.thread->setObjectName(QStringLiteral("sign ") + config.name);
         sign.worker->moveToThread(sign.thread.get());

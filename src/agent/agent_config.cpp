@@ -1,5 +1,6 @@
 #include "agent_config.h"
 
+#include <QDir>
 #include <QSet>
 #include <QSysInfo>
 
@@ -19,6 +20,16 @@ bool IsTopicLevel(const QString& name) {
             return false;
     }
     return true;
+}
+
+QString DefaultStateDir() {
+    const QString systemd = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+    if (!systemd.isEmpty())
+        return systemd;
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/ledsign-agent");
 }
 
 QString DefaultAgentId() {

@@ -55,6 +55,8 @@ struct AgentConfig {
     int retryMaxSeconds = 60;
     std::vector<SignConfig> signs;
     std::vector<ConfiguredEntry> schedule;
+    // Where each sign's last show is remembered across restarts; empty: DefaultStateDir().
+    QString stateDir;
     // Home Assistant's discovery topics; empty: none published.
     QString discoveryPrefix = QStringLiteral("homeassistant");
 };
@@ -77,6 +79,10 @@ std::vector<ConfigError> ValidateConfig(const AgentConfig& config);
 
 // A topic level MQTT can carry as a name: not empty, no '/', '+', '#' or NUL.
 bool IsTopicLevel(const QString& name);
+
+// $STATE_DIRECTORY (given by systemd), else $XDG_STATE_HOME/ledsign-agent, else
+// ~/.local/state/ledsign-agent.
+QString DefaultStateDir();
 
 // The agent id when none is configured: "ledsign-agent-" and the host name.
 QString DefaultAgentId();

@@ -320,6 +320,7 @@ void ReadTop(const toml::table& top, const QString& baseDir, ConfigRead& read) {
     reader.String("agent_id", read.config.agentId);
     reader.Int("retry_max_seconds", read.config.retryMaxSeconds, 1, 3600);
     reader.String("discovery_prefix", read.config.discoveryPrefix);
+    reader.Path("state_dir", read.config.stateDir);
     if (const toml::node* discovery = reader.Take("discovery")) {
         if (const auto* on = discovery->as_boolean()) {
             if (!on->get())

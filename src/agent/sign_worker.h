@@ -51,6 +51,10 @@ class SignWorker : public QObject {
 
     const SignConfig& config() const { return config_; }
 
+    // Remembers in `file` what the card was last sent, so that after a restart the same show
+    // is not sent again. Before the worker's thread starts.
+    void RememberShownIn(const QString& file);
+
     // Orders. Each returns the reason it was refused at once (nothing queued), else empty.
     QString SetProject(const QByteArray& document, const QString& order = "project");
     QString SetText(const QString& text);
@@ -99,9 +103,11 @@ class SignWorker : public QObject {
     QString Accept(Show show);
     const Show* WantedShow() const;
     int QueueLength() const;
-    void Finish(const QString& order, const DeliveryResult& result);
+    void Finish(const QString& order, const DeliveryResult& result, bool unchanged = false);
     void Wake();
     void NoticeEnded(quint64 id);
+    QByteArray ShownKey(const Show& show) const;
+    void WriteShown(const QByteArray& key);
 
     SignConfig config_;
     std::unique_ptr<SignDelivery> delivery_;
@@ -119,6 +125,8 @@ class SignWorker : public QObject {
     SignReport report_;
 
     // Worker thread only.
+    QString shownFile_;
+    QByteArray shownOnCard_;  // what shownFile_ said at start; used up by the first show
     QTimer* retryTimer_;
     QTimer* noticeTimer_;
     int retryDelayMs_ = 1000;

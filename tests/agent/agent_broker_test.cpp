@@ -132,7 +132,7 @@ TEST_F(AgentBrokerTest, BadOrdersAreRefusedWithTheirReason_NothingIsSent) {
     EXPECT_TRUE(card.FromPc().empty());
 }
 
-TEST_F(AgentBrokerTest, RetainedProjectIsRestoredByARestartedAgent) {
+TEST_F(AgentBrokerTest, RetainedProjectAfterARestart_NotSentAgainToTheSignThatHasIt) {
     SimCard card;
     agent_.Start(Args({Sign("hall", card)}), home_);
     WaitOnline();
@@ -142,7 +142,17 @@ TEST_F(AgentBrokerTest, RetainedProjectIsRestoredByARestartedAgent) {
 
     AgentProcess again;
     again.Start(Args({Sign("hall", card)}), home_);
-    EXPECT_TRUE(WaitTransfers(card, 2)) << again.Log().toStdString();
+    ASSERT_TRUE(WaitState("hall", [](const QJsonObject& s) {
+        return LastResult(s, "project", "unchanged") && s["queue"] == 0;
+    })) << watcher_->Last("test/hall/state").toStdString();
+    EXPECT_EQ(Transfers(card), 1);
+    ASSERT_EQ(again.Terminate(), 0);
+
+    // Another card on the sign's place is sent the show.
+    SimCard replaced;
+    AgentProcess third;
+    third.Start(Args({Sign("hall", replaced)}), home_);
+    EXPECT_TRUE(WaitTransfers(replaced, 1)) << third.Log().toStdString();
     EXPECT_TRUE(WaitState("hall", [](const QJsonObject& s) {
         return LastResult(s, "project", "sent") && s["online"] == true;
     }));
