@@ -43,7 +43,9 @@ class Schedule {
     Schedule() = default;
     explicit Schedule(std::vector<ScheduleEntry> entries) : entries_(std::move(entries)) {}
 
-    const std::vector<ScheduleEntry>& entries() const { return entries_; }
+    const std::vector<ScheduleEntry>& entries() const& { return entries_; }
+    // A temporary's entries are moved out, so that a loop over them cannot outlive them.
+    std::vector<ScheduleEntry> entries() && { return std::move(entries_); }
     bool empty() const { return entries_.empty(); }
 
     // The entry due at this time, -1 for none.
