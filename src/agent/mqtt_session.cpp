@@ -73,6 +73,7 @@ bool MqttSession::Start(QString* why) {
     mosquitto_reconnect_delay_set(client_, 1, 30, true);
     mosquitto_connect_callback_set(client_, &MqttSession::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttSession::OnDisconnect);
+    mosquitto_log_callback_set(client_, &MqttSession::OnLibraryLog);
     mosquitto_message_callback_set(client_, &MqttSession::OnMessage);
 
     running_ = true;
@@ -93,6 +94,7 @@ void MqttSession::Connect() {
                              .arg(broker_.host)
                              .arg(broker_.port)
                              .arg(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+                                  : rc == MOSQ_ERR_TLS ? TlsError()
                                                        : MosquittoError(rc))
                              .arg(connectDelayMs_ / 1000));
         QTimer::singleShot(connectDelayMs_, this, &MqttSession::Connect);
@@ -150,6 +152,31 @@ void MqttSession::OnConnect(mosquitto*, void* self, int rc) {
                         .arg(session->broker_.host)
                         .arg(session->broker_.port));
     emit session->connected();
+}
+
+void MqttSession::OnLibraryLog(mosquitto*, void* self, int, const char* text) {
+    // OpenSSL's own reason ("certificate verify failed") says more than "A TLS error".
+    const QString line = QString::fromUtf8(text);
+    if (!line.startsWith(QStringLiteral("OpenSSL Error")))
+        return;
+    auto* session = static_cast<MqttSession*>(self);
+    std::lock_guard lock(session->tlsMutex_);
+    session->tlsError_ = line.section(u':', -1).trimmed();
+}
+
+QString MqttSession::TlsError() {
+    std::lock_guard lock(tlsMutex_);
+    QString reason = tlsError_.isEmpty() ? MosquittoError(MOSQ_ERR_TLS)
+                                         : QStringLiteral("TLS: %1").arg(tlsError_);
+    if (tlsError_.contains(QStringLiteral("certificate verify failed")))
+        reason += QStringLiteral(
+                      ": the broker's certificate is not signed by %1 or not made "
+                      "out to %2")
+                      .arg(broker_.caFile.isEmpty() ? QStringLiteral("a system authority")
+                                                    : broker_.caFile,
+                           broker_.host);
+    tlsError_.clear();
+    return reason;
 }
 
 void MqttSession::OnDisconnect(mosquitto*, void* self, int rc) {

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <memory>
 
 #include "agent_process.h"
@@ -187,6 +188,71 @@ TEST(AgentAlone, WithoutABroker_TheConfiguredScheduleIsShown) {
     EXPECT_FALSE(agent.Log().contains("broker 127.0.0.1")) << agent.Log().toStdString();
     EXPECT_EQ(agent.Terminate(), 0);
     EXPECT_EQ(Transfers(card), 1);  // the scheduled show, not the project before it
+}
+
+// A throwaway authority and a certificate for 127.0.0.1 it signed, made with openssl.
+bool MakeCertificates(const TempDir& dir) {
+    const auto run = [&](const QStringList& args) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.start(QStringLiteral("openssl"), args);
+        return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+    };
+    const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    QFile ext(dir.Path("ext"));
+    ext.open(QIODevice::WriteOnly);
+    ext.write("subjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    return run(QStringList{"req", "-x509"} + ec +
+               QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                           "/CN=ledsign test CA"}) &&
+           run(QStringList{"req", "-x509"} + ec +
+               QStringList{"-keyout", "other.key", "-out", "other.pem", "-days", "2", "-subj",
+                           "/CN=someone else"}) &&
+           run(QStringList{"req"} + ec +
+               QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
+                           "/CN=127.0.0.1"}) &&
+           run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext"});
+}
+
+TEST(AgentTls, TrustedAuthority_Connects_AnotherAuthority_RefusedWithAClearError) {
+    TempDir dir;
+    MosquittoBroker broker;
+    if (!broker.available() || QStandardPaths::findExecutable("openssl").isEmpty())
+        GTEST_SKIP() << "mosquitto or openssl is not installed";
+    ASSERT_TRUE(MakeCertificates(dir));
+    broker.AddTlsListener(dir.Path("server.pem"), dir.Path("server.key"));
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("test/#"));
+    SimCard card;
+    const auto args = [&](const char* id, const char* ca) {
+        return QStringList{
+            "--broker",
+            QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.tlsPort()),
+            "--ca-file",
+            dir.Path(QString::fromUtf8(ca)),
+            "--prefix",
+            "test",
+            "--agent-id",
+            QString::fromUtf8(id),
+            "--sign",
+            QStringLiteral("hall=%1,card=KV-S1").arg(QString::fromStdString(card.device()))};
+    };
+    AgentProcess trusting;
+    trusting.Start(args("good", "ca.pem"), dir);
+    ASSERT_TRUE(watcher.WaitFor("test/agent/good/status", [](const QByteArray& p) {
+        return p == "online";
+    })) << trusting.Log().toStdString();
+    watcher.Publish("test/hall/text/set", "over TLS");
+    EXPECT_TRUE(WaitTransfers(card, 1));
+
+    AgentProcess wary;
+    wary.Start(args("wary", "other.pem"), dir);
+    EXPECT_TRUE(wary.WaitForLog(
+        "TLS: certificate verify failed: the broker's certificate is not signed by"))
+        << wary.Log().toStdString();
+    EXPECT_TRUE(watcher.Last("test/agent/wary/status").isEmpty());
 }
 
 }  // namespace
