@@ -224,9 +224,9 @@ void Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& pay
         }
         case Verb::kNotify: {
             const ParsedNotice notice = ParseNoticePayload(payload);
-            refusal = notice.error.isEmpty()
-                          ? worker.Notify(notice.text, notice.enterMode, notice.seconds)
-                          : notice.error;
+            refusal = notice.error.isEmpty() ? worker.Notify(sign.shows->Fill(notice.text),
+                                                             notice.enterMode, notice.seconds)
+                                             : notice.error;
             break;
         }
         case Verb::kPower:

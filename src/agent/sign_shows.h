@@ -49,6 +49,9 @@ class SignShows : public QObject {
 
     ScheduleStatus Status() const;
 
+    // A text with its placeholders filled as now (for notices, which are shown once).
+    QString Fill(const QString& text) const { return FillPlaceholders(text, clock_(), fields_); }
+
   signals:
     void statusChanged();
 

@@ -78,6 +78,11 @@ TEST_F(AgentFeaturesTest, ScheduleSetAndFields_ShownAndReported_BadScheduleRefus
                s["schedule"].toObject()["active"] == "menu";  // the last good one still runs
     })) << watcher_->Last("test/hall/state").toStdString();
     EXPECT_EQ(Transfers(card), 2);
+
+    watcher_->Publish("test/hall/notify", R"({"text": "{field:dish}!", "seconds": 1})");
+    EXPECT_TRUE(WaitState("hall", [](const QJsonObject& s) {
+        return s["showing"].toObject()["kind"] == "notice" && Showing(s) == "Noodles 面条!";
+    })) << watcher_->Last("test/hall/state").toStdString();
 }
 
 TEST_F(AgentFeaturesTest, HomeAssistantDiscovery_RetainedPerSign_OffWhenAsked) {
