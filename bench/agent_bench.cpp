@@ -181,9 +181,9 @@ BENCHMARK(BM_GroupProject)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Resident memory of one agent with 50 signs, after each was sent a text.
-void BM_AgentMemory50Signs(benchmark::State& state) {
-    constexpr int kSigns = 50;
+// Resident memory of one agent with 1 and with 50 signs, after each was sent a text.
+void BM_AgentMemory(benchmark::State& state) {
+    const int kSigns = static_cast<int>(state.range(0));
     test::MosquittoBroker broker;
     if (!broker.available() || !broker.Start()) {
         state.SkipWithError("mosquitto is not available");
@@ -206,7 +206,7 @@ void BM_AgentMemory50Signs(benchmark::State& state) {
         kb = agent.ResidentKb();
     state.counters["rss_MB"] = static_cast<double>(kb) / 1024.0;
 }
-BENCHMARK(BM_AgentMemory50Signs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgentMemory)->Arg(1)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ledsign
