@@ -74,13 +74,14 @@ class Agent {
         if (!process_.waitForFinished(30000))
             process_.kill();
     }
-    // VmRSS in kilobytes.
-    long ResidentKb() const {
-        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+    // A line of /proc/PID/smaps_rollup in kilobytes ("Rss", "Pss"). Each sign's thread maps
+    // the font file again, so Rss counts those shared pages once a thread; Pss once.
+    long MemoryKb(const QByteArray& key) const {
+        QFile status(QStringLiteral("/proc/%1/smaps_rollup").arg(process_.processId()));
         status.open(QIODevice::ReadOnly);
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').front().toLong();
+            if (line.startsWith(key + ':'))
+                return line.mid(key.size() + 1).trimmed().split(' ').front().toLong();
         }
         return -1;
     }
@@ -101,7 +102,8 @@ QByteArray Example(const char* name) {
     return file.readAll();
 }
 
-// From the publish to the first 512-byte block's bytes on the line (after the handshake).
+// From the publish to the first 512-byte block's bytes on the line (after the handshake);
+// first_byte_ms: to the handshake's first byte.
 void BM_TextSetToFirstBlock(benchmark::State& state) {
     test::MosquittoBroker broker;
     if (!broker.available() || !broker.Start()) {
@@ -118,17 +120,22 @@ void BM_TextSetToFirstBlock(benchmark::State& state) {
     }
     Card& card = *cards[0];
     int n = 0;
+    double firstByte = 0;  // ms to the first byte on the line: the agent's own part
     for (auto _ : state) {
         const int before = card.Transfers();
         const size_t start = card.received;
         const auto t0 = Clock::now();
         watcher.Publish(QStringLiteral("bench/s0/text/set"),
                         QByteArray("Text ") + QByteArray::number(++n));
+        while (card.received == start && Clock::now() - t0 < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        firstByte += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         while (card.received < start + 520 && Clock::now() - t0 < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
         card.WaitTransfers(before + 1);
     }
+    state.counters["first_byte_ms"] = firstByte / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TextSetToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -201,10 +208,13 @@ void BM_AgentMemory(benchmark::State& state) {
     watcher.Publish(QStringLiteral("bench/group/all/text/set"), "Memory {time}");
     for (auto& card : cards)
         card->WaitTransfers(1);
-    long kb = 0;
-    for (auto _ : state)
-        kb = agent.ResidentKb();
-    state.counters["rss_MB"] = static_cast<double>(kb) / 1024.0;
+    long rss = 0, pss = 0;
+    for (auto _ : state) {
+        rss = agent.MemoryKb("Rss");
+        pss = agent.MemoryKb("Pss");
+    }
+    state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["pss_MB"] = static_cast<double>(pss) / 1024.0;
 }
 BENCHMARK(BM_AgentMemory)->Arg(1)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
 
