@@ -148,6 +148,10 @@ void MqttSession::OnConnect(mosquitto*, void* self, int rc) {
                            .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
         return;
     }
+    {
+        std::lock_guard lock(session->tlsMutex_);
+        session->tlsError_.clear();
+    }
     Log(kLogNotice, QStringLiteral("connected to broker %1:%2")
                         .arg(session->broker_.host)
                         .arg(session->broker_.port));
@@ -155,28 +159,39 @@ void MqttSession::OnConnect(mosquitto*, void* self, int rc) {
 }
 
 void MqttSession::OnLibraryLog(mosquitto*, void* self, int, const char* text) {
-    // OpenSSL's own reason ("certificate verify failed") says more than "A TLS error".
+    // OpenSSL's own reason ("certificate verify failed") says more than "A TLS error". A
+    // handshake that fails on the library's thread is reported nowhere else, so it is logged
+    // here, once until the reason changes.
     const QString line = QString::fromUtf8(text);
     if (!line.startsWith(QStringLiteral("OpenSSL Error")))
         return;
     auto* session = static_cast<MqttSession*>(self);
+    const QString reason = session->TlsReason(line.section(u':', -1).trimmed());
     std::lock_guard lock(session->tlsMutex_);
-    session->tlsError_ = line.section(u':', -1).trimmed();
+    if (reason == session->tlsError_)
+        return;
+    session->tlsError_ = reason;
+    Log(kLogWarning, QStringLiteral("broker %1:%2: %3")
+                         .arg(session->broker_.host)
+                         .arg(session->broker_.port)
+                         .arg(reason));
 }
 
-QString MqttSession::TlsError() {
-    std::lock_guard lock(tlsMutex_);
-    QString reason = tlsError_.isEmpty() ? MosquittoError(MOSQ_ERR_TLS)
-                                         : QStringLiteral("TLS: %1").arg(tlsError_);
-    if (tlsError_.contains(QStringLiteral("certificate verify failed")))
+QString MqttSession::TlsReason(const QString& openssl) const {
+    QString reason = QStringLiteral("TLS: %1").arg(openssl);
+    if (openssl.contains(QStringLiteral("certificate verify failed")))
         reason += QStringLiteral(
                       ": the broker's certificate is not signed by %1 or not made "
                       "out to %2")
                       .arg(broker_.caFile.isEmpty() ? QStringLiteral("a system authority")
                                                     : broker_.caFile,
                            broker_.host);
-    tlsError_.clear();
     return reason;
+}
+
+QString MqttSession::TlsError() {
+    std::lock_guard lock(tlsMutex_);
+    return tlsError_.isEmpty() ? MosquittoError(MOSQ_ERR_TLS) : tlsError_;
 }
 
 void MqttSession::OnDisconnect(mosquitto*, void* self, int rc) {

@@ -51,6 +51,7 @@ class MqttSession : public QObject {
     static void OnLibraryLog(mosquitto*, void* self, int level, const char* text);
     // The reason of the last TLS failure, as OpenSSL gave it.
     QString TlsError();
+    QString TlsReason(const QString& openssl) const;
 
     BrokerConfig broker_;
     QByteArray clientId_;
@@ -61,7 +62,7 @@ class MqttSession : public QObject {
     bool looping_ = false;  // the library's network thread runs
     int connectDelayMs_ = 1000;
     std::mutex tlsMutex_;  // the library logs on its own thread too
-    QString tlsError_;
+    QString tlsError_;     // the last TLS failure logged
 };
 
 }  // namespace ledsign::agent
