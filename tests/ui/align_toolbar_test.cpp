@@ -122,8 +122,9 @@ TEST_F(AlignToolBarTest, Centre_AppliesToTheCaretsParagraphAndIsStored) {
 
     // One undo step takes it back, to the very bytes stored before.
     host.edits.Undo();
-    EXPECT_EQ(AlignmentOf(1), Qt::AlignLeft);
     EXPECT_EQ(area->RichTextBytes(), unaligned);
+    panel->LoadNode(item);  // as the window shows the restored node
+    EXPECT_EQ(AlignmentOf(1), Qt::AlignLeft);
 }
 
 TEST_F(AlignToolBarTest, Right_AppliesToEveryParagraphOfTheSelection) {
