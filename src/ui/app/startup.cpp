@@ -132,7 +132,7 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
         window_->ReportValueProblems();
     }
     if (probe_.result != kProbeFound)
-        prompter_.NotifyTopMost(window_.get(), kNoCardText, kNoCardCaption);
+        prompter_.NotifyTopMost(window_.get(), NoCardText(), NoCardCaption());
     return *window_;
 }
 

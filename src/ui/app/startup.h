@@ -10,6 +10,7 @@
 // The splash stays painted while the probe runs: the user-interface thread handles events while
 // it waits. UI thread only; the prompter must outlive the object.
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 
@@ -25,8 +26,12 @@ class CTavrelDlg;
 class Prompter;
 class SerialPortOpener;
 
-inline const QString kNoCardText = QStringLiteral("未找到控制卡，请检查串口是否连接！");
-inline const QString kNoCardCaption = QStringLiteral("友情提示！");
+inline QString NoCardText() {
+    return QCoreApplication::translate("Startup", "未找到控制卡，请检查串口是否连接！");
+}
+inline QString NoCardCaption() {
+    return QCoreApplication::translate("Startup", "友情提示！");
+}
 
 class CTavrelApp {
   public:

@@ -1,6 +1,7 @@
 #include "ui/richtext/rich_edit.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -47,7 +48,7 @@ QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocume
 
 CLEDRichEditCtrl::CLEDRichEditCtrl(Prompter& prompter, QWidget* parent)
     : QTextEdit(parent), prompter_(prompter), defaultFormat_(DefaultCharFormat()) {
-    setAccessibleName(QStringLiteral("字幕编辑"));
+    setAccessibleName(QCoreApplication::translate("RichEdit", "字幕编辑"));
     setTabChangesFocus(false);
     setCurrentCharFormat(defaultFormat_);
 }
@@ -100,25 +101,30 @@ QByteArray CLEDRichEditCtrl::SaveRtf() const {
 
 QMenu* CLEDRichEditCtrl::CreateContextMenu() {
     auto* menu = new QMenu(this);
-    menu->setAccessibleName(QStringLiteral("编辑"));
+    menu->setAccessibleName(QCoreApplication::translate("RichEdit", "编辑"));
     const bool selected = textCursor().hasSelection();
     const auto add = [&](int id, const QString& text, bool enabled, auto slot) {
         QAction* action = menu->addAction(text, this, slot);
         action->setData(id);
         action->setEnabled(enabled);
     };
-    add(kRichEditUndo, QStringLiteral("撤销(&Z)"), document()->isUndoAvailable(),
-        &CLEDRichEditCtrl::undo);
+    add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
+        document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
     menu->addSeparator();
-    add(kRichEditCut, QStringLiteral("剪贴(&X)"), selected, &CLEDRichEditCtrl::cut);
-    add(kRichEditCopy, QStringLiteral("复制(&C)"), selected, &CLEDRichEditCtrl::copy);
-    add(kRichEditPaste, QStringLiteral("粘贴(&V)"), canPaste(), &CLEDRichEditCtrl::paste);
-    add(kRichEditClear, QStringLiteral("清除"), selected,
+    add(kRichEditCut, QCoreApplication::translate("RichEdit", "剪贴(&X)"), selected,
+        &CLEDRichEditCtrl::cut);
+    add(kRichEditCopy, QCoreApplication::translate("RichEdit", "复制(&C)"), selected,
+        &CLEDRichEditCtrl::copy);
+    add(kRichEditPaste, QCoreApplication::translate("RichEdit", "粘贴(&V)"), canPaste(),
+        &CLEDRichEditCtrl::paste);
+    add(kRichEditClear, QCoreApplication::translate("RichEdit", "清除"), selected,
         [this] { textCursor().removeSelectedText(); });
     menu->addSeparator();
-    add(kRichEditSelectAll, QStringLiteral("选择全部(&A)"), true, &CLEDRichEditCtrl::selectAll);
+    add(kRichEditSelectAll, QCoreApplication::translate("RichEdit", "选择全部(&A)"), true,
+        &CLEDRichEditCtrl::selectAll);
     menu->addSeparator();
-    add(kRichEditFont, QStringLiteral("修改字体"), true, &CLEDRichEditCtrl::ChooseFont);
+    add(kRichEditFont, QCoreApplication::translate("RichEdit", "修改字体"), true,
+        &CLEDRichEditCtrl::ChooseFont);
     return menu;
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
@@ -56,7 +57,9 @@ constexpr int kRightGap = 20;
 constexpr int kBottomGap = 40;
 
 const QString kProjectFilter = QStringLiteral("project files(*.pro)");
-const QString kSaveChangesQuestion = QStringLiteral("是否要保存更改");
+QString SaveChangesQuestion() {
+    return QCoreApplication::translate("MainWindow", "是否要保存更改");
+}
 
 constexpr int kStatusSoonMs = 150;
 constexpr int kStatusPollMs = 1000;
@@ -73,9 +76,9 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prompter_(prompter),
       settings_(projectFolder) {
-    setWindowTitle(kMainWindowTitle);
+    setWindowTitle(MainWindowTitle());
     setWindowIcon(AppIcon());
-    setAccessibleName(kMainWindowTitle);
+    setAccessibleName(MainWindowTitle());
     previewTimer_.setTimerType(Qt::PreciseTimer);
     previewTimer_.setInterval(kPreviewTickMs);
     connect(&previewTimer_, &QTimer::timeout, this, [this] { view_->Tick(); });
@@ -144,7 +147,7 @@ void CTavrelDlg::BuildClientArea() {
     setCentralWidget(client);
 
     auto* toolBar = new QToolBar(client);
-    toolBar->setAccessibleName(QStringLiteral("工具栏"));
+    toolBar->setAccessibleName(QCoreApplication::translate("MainWindow", "工具栏"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setIconSize(QSize(32, 32));
@@ -424,7 +427,7 @@ void CTavrelDlg::OnSelectionChanged(QTreeWidgetItem* item) {
 bool CTavrelDlg::MayReplaceProject() {
     if (!changes_.HasUnsavedChanges())
         return true;
-    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
+    switch (prompter_.AskYesNoCancel(this, SaveChangesQuestion())) {
         case Answer::kYes:
             // Unlike closing, a Save As dialog cancelled here keeps the project.
             return OnSave() == SaveOutcome::kSaved;
@@ -463,19 +466,19 @@ void CTavrelDlg::OnOpen() {
         return;
     if (!OpenProjectFile(path))
         return;
-    prompter_.Inform(this, QStringLiteral("打开成功"));
+    prompter_.Inform(this, QCoreApplication::translate("MainWindow", "打开成功"));
     ReportValueProblems();
 }
 
 bool CTavrelDlg::ReportValueProblems() {
     const QString problems = ProjectValueProblems(project_);
     if (!problems.isEmpty())
-        prompter_.Inform(this, kValueProblemsText + problems);
+        prompter_.Inform(this, ValueProblemsText() + problems);
     return !problems.isEmpty();
 }
 
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
-    const QString damaged = QStringLiteral("项目文件已经损坏");
+    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     // A trial load first: a damaged file is reported before any question about the edits.
     ProjectModel trial;
     trial.screen = project_.screen;
@@ -519,8 +522,9 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
         return SaveOutcome::kDeclined;
     path = WithProjectExtension(path);
     if (QFileInfo::exists(path) &&
-        prompter_.AskYesNo(this, QStringLiteral("%1 已经存在，要替换它吗？").arg(path),
-                           QStringLiteral("文件覆盖询问")) != Answer::kYes) {
+        prompter_.AskYesNo(
+            this, QCoreApplication::translate("MainWindow", "%1 已经存在，要替换它吗？").arg(path),
+            QCoreApplication::translate("MainWindow", "文件覆盖询问")) != Answer::kYes) {
         return SaveOutcome::kDeclined;
     }
     if (!WriteProject(path))
@@ -535,7 +539,9 @@ bool CTavrelDlg::WriteProject(const QString& path) {
     if (SaveProject(project_, path, &reason))
         return true;
     // A save that did not happen must not pass for one: the previous file is still intact.
-    prompter_.Inform(this, WithReason(QStringLiteral("项目保存失败：%1").arg(path), reason));
+    prompter_.Inform(
+        this, WithReason(QCoreApplication::translate("MainWindow", "项目保存失败：%1").arg(path),
+                         reason));
     return false;
 }
 
@@ -544,7 +550,7 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
+    switch (prompter_.AskYesNoCancel(this, SaveChangesQuestion())) {
         case Answer::kYes:
             // The operator asked to keep the edits: when they could not be written, the
             // window stays so nothing is lost. Declining the file dialog still closes.
@@ -593,7 +599,7 @@ void CTavrelDlg::changeEvent(QEvent* event) {
 
 void CTavrelDlg::OnAddProgram() {
     if (project_.AddProgram() == nullptr) {
-        prompter_.Inform(this, QStringLiteral("已超最大节目数！"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "已超最大节目数！"));
         return;
     }
     RebuildTree();
@@ -603,7 +609,7 @@ QTreeWidgetItem* CTavrelDlg::SelectedProgramItem() {
     QTreeWidgetItem* item = tree_->currentItem();
     switch (NodeDepth(item)) {
         case 1:
-            prompter_.Inform(this, QStringLiteral("请选择节目"));
+            prompter_.Inform(this, QCoreApplication::translate("MainWindow", "请选择节目"));
             return nullptr;
         case 2:
             return item;
@@ -620,7 +626,8 @@ void CTavrelDlg::OnAddTextArea(int type) {
         return;
     CUnit* area = project_.currentProgram->CreateArea(type);
     if (area == nullptr) {
-        prompter_.Inform(this, QStringLiteral("当前节目已满，请先添加新节目"));
+        prompter_.Inform(this,
+                         QCoreApplication::translate("MainWindow", "当前节目已满，请先添加新节目"));
         return;
     }
     const bool single = type == kAreaSingleLine;
@@ -637,7 +644,7 @@ void CTavrelDlg::OnAddClock() {
         return;
     CUnit* clock = project_.currentProgram->CreateArea(kAreaClock);
     if (clock == nullptr) {
-        prompter_.Inform(this, QStringLiteral("屏幕太小或已经添加时间"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "屏幕太小或已经添加时间"));
         return;
     }
     QTreeWidgetItem* node = tree_->InsertNode(programItem, QStringLiteral("时间"), kPictureClock);
@@ -646,7 +653,8 @@ void CTavrelDlg::OnAddClock() {
 }
 
 void CTavrelDlg::OnDeleteArea() {
-    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+    if (prompter_.AskYesNo(this, QCoreApplication::translate("MainWindow", "是否要删除")) !=
+        Answer::kYes)
         return;
     CUnit* area = NodeArea(tree_->currentItem());
     if (area == nullptr || project_.currentProgram == nullptr)
@@ -656,13 +664,14 @@ void CTavrelDlg::OnDeleteArea() {
 }
 
 void CTavrelDlg::OnDeleteProgram() {
-    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+    if (prompter_.AskYesNo(this, QCoreApplication::translate("MainWindow", "是否要删除")) !=
+        Answer::kYes)
         return;
     ProgramNode* program = NodeProgram(tree_->currentItem());
     if (program == nullptr)
         return;
     if (project_.RemoveProgram(program) != 0) {
-        prompter_.Inform(this, QStringLiteral("必须保留一个节目！"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "必须保留一个节目！"));
         return;
     }
     RebuildTree();
