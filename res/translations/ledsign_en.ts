@@ -513,7 +513,7 @@
     </message>
     <message>
         <source>操作(&amp;T)</source>
-        <translation>Ac&amp;tions</translation>
+        <translation>&amp;Actions</translation>
     </message>
     <message>
         <source>添加节目(&amp;P)</source>
@@ -521,7 +521,7 @@
     </message>
     <message>
         <source>添加单行(&amp;D)</source>
-        <translation>Add Single Line (&amp;D)</translation>
+        <translation>Add Single &amp;Line</translation>
     </message>
     <message>
         <source>添加多行(&amp;M)</source>
@@ -529,7 +529,7 @@
     </message>
     <message>
         <source>添加时间(&amp;T)</source>
-        <translation>Add Cloc&amp;k</translation>
+        <translation>Add &amp;Clock</translation>
     </message>
     <message>
         <source>预览(R)</source>
@@ -537,7 +537,7 @@
     </message>
     <message>
         <source>对时(&amp;X)</source>
-        <translation>Sync Clock (&amp;X)</translation>
+        <translation>S&amp;ync Clock</translation>
     </message>
     <message>
         <source>发送(&amp;S)</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>设置(&amp;V)</source>
-        <translation>Settings (&amp;V)</translation>
+        <translation>&amp;Settings</translation>
     </message>
     <message>
         <source>设置屏参(&amp;P)</source>
@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>开关机(&amp;Q)</source>
-        <translation>Power (&amp;Q)</translation>
+        <translation>&amp;Power</translation>
     </message>
     <message>
         <source>强制开机(&amp;O)</source>
@@ -565,11 +565,11 @@
     </message>
     <message>
         <source>强制关机(&amp;C)</source>
-        <translation>Force Off (&amp;C)</translation>
+        <translation>Force O&amp;ff</translation>
     </message>
     <message>
         <source>定时开关机(&amp;K)</source>
-        <translation>Power Schedule (&amp;K)</translation>
+        <translation>Power &amp;Schedule</translation>
     </message>
     <message>
         <source>帮助(&amp;H)</source>
