@@ -676,6 +676,73 @@
     </message>
 </context>
 <context>
+    <name>OpenFailure</name>
+    <message>
+        <source>%1：串口号无效（应为 COM1 到 COM1024）</source>
+        <translation>%1: invalid port number (COM1 to COM1024 expected)</translation>
+    </message>
+    <message>
+        <source>%1：没有对应的设备，请在 LED.ini 的 [PORTS] 段中指定（如 COM%2=/dev/ttyUSB0）</source>
+        <translation>%1: no device; name one in the [PORTS] section of LED.ini (e.g. COM%2=/dev/ttyUSB0)</translation>
+    </message>
+    <message>
+        <source>%1：设备不存在</source>
+        <translation>%1: no such device</translation>
+    </message>
+    <message>
+        <source>%1：串口正被其他程序占用</source>
+        <translation>%1: the port is in use by another program</translation>
+    </message>
+    <message>
+        <source>%1：没有访问权限，请把用户加入 dialout 组（sudo usermod -aG dialout $USER，然后重新登录）</source>
+        <translation>%1: permission denied; add the user to the dialout group (sudo usermod -aG dialout $USER, then log in again)</translation>
+    </message>
+    <message>
+        <source>%1：不是串口设备</source>
+        <translation>%1: not a serial device</translation>
+    </message>
+    <message>
+        <source>%1：设备不接受波特率 %2 或线路设置</source>
+        <translation>%1: the device does not take %2 baud or the line settings</translation>
+    </message>
+    <message>
+        <source>%1：网络地址无效（应为 tcp://主机:端口 或 rfc2217://主机:端口）</source>
+        <translation>%1: invalid network address (tcp://host:port or rfc2217://host:port expected)</translation>
+    </message>
+    <message>
+        <source>%1：找不到主机（%2），请检查主机名</source>
+        <translation>%1: host not found (%2), please check the host name</translation>
+    </message>
+    <message>
+        <source>%1：解析主机名超时，请检查网络和 DNS 设置</source>
+        <translation>%1: looking up the host name timed out; check the network and DNS settings</translation>
+    </message>
+    <message>
+        <source>%1：连接被拒绝，请检查串口服务器的地址和端口</source>
+        <translation>%1: connection refused; check the device server&apos;s address and port</translation>
+    </message>
+    <message>
+        <source>%1：连接超时，串口服务器没有响应</source>
+        <translation>%1: connection timed out; the device server does not answer</translation>
+    </message>
+    <message>
+        <source>%1：串口服务器没有回应 RFC 2217 协商</source>
+        <translation>%1: the device server did not answer the RFC 2217 negotiation</translation>
+    </message>
+    <message>
+        <source>%1：串口服务器不接受 RFC 2217 串口设置</source>
+        <translation>%1: the device server refuses the RFC 2217 port settings</translation>
+    </message>
+    <message>
+        <source>%1：无法打开</source>
+        <translation>%1: cannot open</translation>
+    </message>
+    <message>
+        <source>%1：无法打开（%2）</source>
+        <translation>%1: cannot open (%2)</translation>
+    </message>
+</context>
+<context>
     <name>PasswordDialog</name>
     <message>
         <source>请输入密码</source>
@@ -793,7 +860,7 @@
     <name>ProjectTransfer</name>
     <message>
         <source>共有%1屏，总%2帧需要发送。</source>
-        <translation>%1 screens, %2 frames to send.</translation>
+        <translation>Screens: %1, frames to send: %2.</translation>
     </message>
     <message>
         <source>发送第%1帧成功.</source>

@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "link/link_text.h"
+#include "link/open_failure.h"
 
 namespace ledsign {
 namespace {
@@ -89,7 +90,9 @@ TEST_F(InstalledLanguageTest, English_TranslatesInterfaceAndLinkTexts) {
     EXPECT_EQ(QCoreApplication::translate("MainMenu", "文件(&F)"), QStringLiteral("&File"));
     EXPECT_EQ(LinkText("CardCommands", "复位成功"), "Reset done");
     EXPECT_EQ(WithArgs(LinkText("ProjectTransfer", "共有%1屏，总%2帧需要发送。"), {"2", "9"}),
-              "2 screens, 9 frames to send.");
+              "Screens: 2, frames to send: 9.");
+    OpenFailure missing{OpenFailureKind::kNoDevice, 0, "/dev/ttyUSB9", 0, 0};
+    EXPECT_EQ(OpenFailureText(missing), "/dev/ttyUSB9: no such device");
     // Texts that are stored stay as they are.
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "单行文本"), QStringLiteral("单行文本"));
 }
