@@ -1338,11 +1338,11 @@
     <name>TextPanelLists</name>
     <message>
         <source>-最慢</source>
-        <translation> (slowest)</translation>
+        <translation>-slow</translation>
     </message>
     <message>
         <source>-最快</source>
-        <translation> (fastest)</translation>
+        <translation>-fast</translation>
     </message>
     <message>
         <source>立即退出</source>
