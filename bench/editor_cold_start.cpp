@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // The no-card notice would wait for a click; a benchmark has nobody to click it.
     class NoNotice : public ledsign::WidgetPrompter {
       public:
-        void NotifyTopMost(const QString&, const QString&) override {}
+        void NotifyTopMost(QWidget*, const QString&, const QString&) override {}
     } prompter;
     ledsign::CTavrelApp editor(prompter, folder, roots);
     editor.Start();

@@ -34,7 +34,7 @@ class SilentPrompter : public Prompter {
         return std::nullopt;
     }
     int Exec(QDialog&) override { return 0; }
-    void NotifyTopMost(const QString&, const QString&) override {}
+    void NotifyTopMost(QWidget*, const QString&, const QString&) override {}
 };
 
 void StartWithEightPorts(benchmark::State& state, bool cardOnLast) {

@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>AlignToolbar</name>
+    <message>
+        <source>对齐</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>左对齐</source>
+        <translation>Align Left</translation>
+    </message>
+    <message>
+        <source>居中</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>Align Right</translation>
+    </message>
+    <message>
+        <source>垂直居中</source>
+        <translation>Center Vertically</translation>
+    </message>
+</context>
+<context>
     <name>BoundedFile</name>
     <message>
         <source>%1 字节</source>
@@ -92,6 +115,49 @@
     <message>
         <source>定时开关机设置成功</source>
         <translation>Power schedule set</translation>
+    </message>
+</context>
+<context>
+    <name>CardFinding</name>
+    <message>
+        <source>COM%1 %2：控制卡没有应答</source>
+        <translation>COM%1 %2: the control card does not answer</translation>
+    </message>
+    <message>
+        <source>%1 在 %2 应答</source>
+        <translation>%1 answers on %2</translation>
+    </message>
+    <message>
+        <source>%1 的控制卡应答了未知型号 0x%2</source>
+        <translation>The card on %1 answered with an unknown model 0x%2</translation>
+    </message>
+    <message>
+        <source>未找到控制卡</source>
+        <translation>No control card found</translation>
+    </message>
+    <message>
+        <source>控制卡：%1，时间 %2</source>
+        <translation>Card: %1, time %2</translation>
+    </message>
+    <message>
+        <source>没有找到任何串口或网络端口。</source>
+        <translation>No serial or network port found.</translation>
+    </message>
+    <message>
+        <source>已询问的端口：</source>
+        <translation>Ports asked:</translation>
+    </message>
+    <message>
+        <source>未找到控制卡，请检查串口是否连接！</source>
+        <translation>No control card found, please check the serial connection!</translation>
+    </message>
+    <message>
+        <source>友情提示！</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>端口管理…</source>
+        <translation>Ports…</translation>
     </message>
 </context>
 <context>
@@ -207,6 +273,21 @@
     <message>
         <source>发送完成</source>
         <translation>Send complete</translation>
+    </message>
+</context>
+<context>
+    <name>CmdSetText</name>
+    <message>
+        <source>无法读取文件 %1：%2</source>
+        <translation>Cannot read the file %1: %2</translation>
+    </message>
+    <message>
+        <source>文本有 %1 个字符，超过 %2 个，没有写入</source>
+        <translation>The text has %1 characters, more than %2; nothing was written</translation>
+    </message>
+    <message>
+        <source>无法保存项目文件 %1：%2</source>
+        <translation>Cannot save the project file %1: %2</translation>
     </message>
 </context>
 <context>
@@ -615,6 +696,18 @@
         <source>发送</source>
         <translation>Send</translation>
     </message>
+    <message>
+        <source>发送到多个显示屏</source>
+        <translation>Send to Several Signs</translation>
+    </message>
+    <message>
+        <source>端口管理(&amp;M)</source>
+        <translation>Port &amp;Manager</translation>
+    </message>
+    <message>
+        <source>查找控制卡(&amp;F)</source>
+        <translation>&amp;Find Control Card</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -673,6 +766,167 @@
     <message>
         <source>LED控制软件V2.0---Orvane</source>
         <translation>LED Sign Controller V2.0---Orvane</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>查找控制卡：正在询问 %1 个端口…</source>
+        <translation>Find control card: asking %1 ports…</translation>
+    </message>
+    <message>
+        <source>（节目使用该型号不支持的时钟样式，型号未改，请在设置屏参中更改）</source>
+        <translation> (a program uses a clock style this model lacks; the model was not changed, change it in Screen Settings)</translation>
+    </message>
+    <message>
+        <source>添加节目</source>
+        <translation>Add Program</translation>
+    </message>
+    <message>
+        <source>添加单行文本</source>
+        <translation>Add Single-Line Text</translation>
+    </message>
+    <message>
+        <source>添加多行文本</source>
+        <translation>Add Multi-Line Text</translation>
+    </message>
+    <message>
+        <source>添加时间</source>
+        <translation>Add Clock</translation>
+    </message>
+    <message>
+        <source>删除区域</source>
+        <translation>Delete Area</translation>
+    </message>
+    <message>
+        <source>删除节目</source>
+        <translation>Delete Program</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSendDialog</name>
+    <message>
+        <source>显示屏串口</source>
+        <translation>Sign ports</translation>
+    </message>
+    <message>
+        <source>发送(&amp;S)</source>
+        <translation>&amp;Send</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>发送进度</source>
+        <translation>Send progress</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>选择要发送的显示屏：</source>
+        <translation>Choose the signs to send to:</translation>
+    </message>
+    <message>
+        <source>其他串口或网络地址：</source>
+        <translation>Other port or address:</translation>
+    </message>
+    <message>
+        <source>/dev/ttyUSB0 或 tcp://192.168.1.50:8899</source>
+        <translation>/dev/ttyUSB0 or tcp://192.168.1.50:8899</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>发送概况</source>
+        <translation>Send summary</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>找不到串口或网络地址：%1</source>
+        <translation>No such port or address: %1</translation>
+    </message>
+    <message>
+        <source>正在查找控制卡…</source>
+        <translation>Looking for control cards…</translation>
+    </message>
+    <message>
+        <source>未找到控制卡，请检查串口是否连接！</source>
+        <translation>No control card found, please check the serial connection!</translation>
+    </message>
+    <message>
+        <source>找到 %1 个控制卡</source>
+        <translation>Found %1 control cards</translation>
+    </message>
+    <message>
+        <source>%1 发送进度</source>
+        <translation>%1 progress</translation>
+    </message>
+</context>
+<context>
+    <name>MultiSendModel</name>
+    <message>
+        <source>%1 个显示屏发送完成</source>
+        <translation>Sent to %1 signs</translation>
+    </message>
+    <message>
+        <source>%1 个显示屏发送完成，%2 个发送失败</source>
+        <translation>Sent to %1 signs, %2 failed</translation>
+    </message>
+    <message>
+        <source>发送到多个显示屏</source>
+        <translation>Send to Several Signs</translation>
+    </message>
+    <message>
+        <source>所有应答的控制卡</source>
+        <translation>All answering cards</translation>
+    </message>
+    <message>
+        <source>请至少选择一个显示屏！</source>
+        <translation>Please choose at least one sign!</translation>
+    </message>
+    <message>
+        <source>发送中</source>
+        <translation>Sending</translation>
+    </message>
+</context>
+<context>
+    <name>NewProjectDialog</name>
+    <message>
+        <source>新建</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>从什么开始：</source>
+        <translation>Start from:</translation>
+    </message>
+    <message>
+        <source>从什么开始</source>
+        <translation>Start from</translation>
+    </message>
+    <message>
+        <source>空白项目</source>
+        <translation>Blank project</translation>
     </message>
 </context>
 <context>
@@ -770,6 +1024,258 @@
     </message>
 </context>
 <context>
+    <name>PictureDialog</name>
+    <message>
+        <source>插入图片</source>
+        <translation>Insert Picture</translation>
+    </message>
+    <message>
+        <source>宽度（点）：</source>
+        <translation>Width (dots):</translation>
+    </message>
+    <message>
+        <source>高度（点）：</source>
+        <translation>Height (dots):</translation>
+    </message>
+    <message>
+        <source>保持比例</source>
+        <translation>Keep aspect ratio</translation>
+    </message>
+    <message>
+        <source>阈值（线条、标志）</source>
+        <translation>Threshold (lines, logos)</translation>
+    </message>
+    <message>
+        <source>有序抖动（照片）</source>
+        <translation>Ordered dither (photos)</translation>
+    </message>
+    <message>
+        <source>误差扩散（照片）</source>
+        <translation>Error diffusion (photos)</translation>
+    </message>
+    <message>
+        <source>点阵方式：</source>
+        <translation>Dots by:</translation>
+    </message>
+    <message>
+        <source>阈值：</source>
+        <translation>Threshold:</translation>
+    </message>
+    <message>
+        <source>反色</source>
+        <translation>Invert</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+</context>
+<context>
+    <name>PictureFile</name>
+    <message>
+        <source>图片无法缩放到 %1 × %2 点</source>
+        <translation>The picture cannot be scaled to %1 × %2 dots</translation>
+    </message>
+    <message>
+        <source>图片缩放后的数据超过 %1 KiB，请选择较小的尺寸</source>
+        <translation>The scaled picture is over %1 KiB; please choose a smaller size</translation>
+    </message>
+    <message>
+        <source>图片有 %1 × %2 像素，超过 %3 百万像素，无法插入</source>
+        <translation>The picture has %1 × %2 pixels, over %3 megapixels; it cannot be inserted</translation>
+    </message>
+    <message>
+        <source>无法读取图片 %1：SVG 文件已损坏</source>
+        <translation>Cannot read the picture %1: the SVG file is damaged</translation>
+    </message>
+    <message>
+        <source>无法打开图片 %1</source>
+        <translation>Cannot open the picture %1</translation>
+    </message>
+    <message>
+        <source>图片 %1 大于 %2 MiB，无法插入</source>
+        <translation>The picture %1 is over %2 MiB; it cannot be inserted</translation>
+    </message>
+    <message>
+        <source>无法读取图片 %1：不是 PNG、BMP、GIF、JPEG 或 SVG 图片，或文件已损坏</source>
+        <translation>Cannot read the picture %1: not a PNG, BMP, GIF, JPEG or SVG picture, or the file is damaged</translation>
+    </message>
+    <message>
+        <source>无法读取图片 %1：文件已损坏</source>
+        <translation>Cannot read the picture %1: the file is damaged</translation>
+    </message>
+    <message>
+        <source>剪贴板上没有可用的图片</source>
+        <translation>No usable picture on the clipboard</translation>
+    </message>
+</context>
+<context>
+    <name>PortManagerDialog</name>
+    <message>
+        <source>端口管理</source>
+        <translation>Port Manager</translation>
+    </message>
+    <message>
+        <source>端口列表</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>设备或地址</source>
+        <translation>Device or address</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>访问权限</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <source>测试结果</source>
+        <translation>Test result</translation>
+    </message>
+    <message>
+        <source>网络端口（串口服务器或模拟器）</source>
+        <translation>Network port (device server or simulator)</translation>
+    </message>
+    <message>
+        <source>协议：</source>
+        <translation>Protocol:</translation>
+    </message>
+    <message>
+        <source>tcp:// 原始 TCP</source>
+        <translation>tcp:// raw TCP</translation>
+    </message>
+    <message>
+        <source>主机：</source>
+        <translation>Host:</translation>
+    </message>
+    <message>
+        <source>如 192.168.1.50、sign-2.shop.lan 或 ::1</source>
+        <translation>e.g. 192.168.1.50, sign-2.shop.lan or ::1</translation>
+    </message>
+    <message>
+        <source>端口号：</source>
+        <translation>Port number:</translation>
+    </message>
+    <message>
+        <source>COM 编号：</source>
+        <translation>COM number:</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>添加网络端口</source>
+        <translation>Add Network Port</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>端口映射保存在 %1 的 [PORTS] 段。</source>
+        <translation>Port names are kept in the [PORTS] section of %1.</translation>
+    </message>
+    <message>
+        <source>正在询问控制卡…</source>
+        <translation>Asking the control card…</translation>
+    </message>
+</context>
+<context>
+    <name>PortManagerModel</name>
+    <message>
+        <source>：</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>网络</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>可读写</source>
+        <translation>Read and write</translation>
+    </message>
+    <message>
+        <source>请输入主机名或 IP 地址</source>
+        <translation>Please enter a host name or IP address</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的 IPv6 地址</source>
+        <translation>“%1” is not a valid IPv6 address</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的主机名或 IP 地址</source>
+        <translation>“%1” is not a valid host name or IP address</translation>
+    </message>
+    <message>
+        <source>“%1”不是有效的 IPv4 地址</source>
+        <translation>“%1” is not a valid IPv4 address</translation>
+    </message>
+    <message>
+        <source>请输入端口号（1–65535）</source>
+        <translation>Please enter a port number (1–65535)</translation>
+    </message>
+    <message>
+        <source>端口号“%1”无效，应为 1–65535</source>
+        <translation>Port number “%1” is invalid; 1–65535 expected</translation>
+    </message>
+    <message>
+        <source>没有空闲的 COM 编号</source>
+        <translation>No free COM number</translation>
+    </message>
+    <message>
+        <source>COM 编号应为 %1–%2</source>
+        <translation>COM number must be %1–%2</translation>
+    </message>
+    <message>
+        <source>%1 已是 COM%2</source>
+        <translation>%1 is already COM%2</translation>
+    </message>
+    <message>
+        <source>COM%1 已用于 %2</source>
+        <translation>COM%1 is already used for %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+    <message>
+        <source>只能修改 LED.ini 中的网络端口</source>
+        <translation>Only network ports in LED.ini can be changed</translation>
+    </message>
+    <message>
+        <source>COM%1 不在 LED.ini 中，无需删除</source>
+        <translation>COM%1 is not in LED.ini; nothing to delete</translation>
+    </message>
+</context>
+<context>
     <name>PowerScheduleDialog</name>
     <message>
         <source>定时开关机</source>
@@ -812,10 +1318,52 @@
     </message>
 </context>
 <context>
+    <name>ProjectCommands</name>
+    <message>
+        <source>编辑文本</source>
+        <translation>Edit Text</translation>
+    </message>
+</context>
+<context>
     <name>ProjectFile</name>
     <message>
         <source>文件大于 32 MiB</source>
         <translation>file larger than 32 MiB</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectHistory</name>
+    <message>
+        <source>撤销</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>修改屏幕名称</source>
+        <translation>Rename Screen</translation>
+    </message>
+    <message>
+        <source>重命名</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>修改特技</source>
+        <translation>Change Effect</translation>
+    </message>
+    <message>
+        <source>修改速度</source>
+        <translation>Change Speed</translation>
+    </message>
+    <message>
+        <source>修改停留时间</source>
+        <translation>Change Still Time</translation>
+    </message>
+    <message>
+        <source>修改时钟样式</source>
+        <translation>Change Clock Style</translation>
     </message>
 </context>
 <context>
@@ -957,6 +1505,10 @@
         <source>添加时间</source>
         <translation>Add Clock</translation>
     </message>
+    <message>
+        <source>查找控制卡</source>
+        <translation>Find Control Card</translation>
+    </message>
 </context>
 <context>
     <name>ProjectValues</name>
@@ -1027,6 +1579,22 @@
     <message>
         <source>修改字体</source>
         <translation>Font…</translation>
+    </message>
+    <message>
+        <source>插入图片</source>
+        <translation>Insert Picture</translation>
+    </message>
+    <message>
+        <source>文本已有%1个字符，不能再插入图片。</source>
+        <translation>The text already has %1 characters; no picture can be inserted.</translation>
+    </message>
+    <message>
+        <source>图片(*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)</source>
+        <translation>Pictures (*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)</translation>
+    </message>
+    <message>
+        <source>图片无法显示，没有插入。</source>
+        <translation>The picture cannot be shown; it was not inserted.</translation>
     </message>
 </context>
 <context>
@@ -1105,6 +1673,10 @@
     <message>
         <source>修改参数</source>
         <translation>Change Settings</translation>
+    </message>
+    <message>
+        <source>控制卡应答</source>
+        <translation>Card answer</translation>
     </message>
 </context>
 <context>
@@ -1185,6 +1757,10 @@
         <source>请选择波特率！</source>
         <translation>Please choose a baud rate!</translation>
     </message>
+    <message>
+        <source>端口管理…</source>
+        <translation>Ports…</translation>
+    </message>
 </context>
 <context>
     <name>ScreenView</name>
@@ -1225,14 +1801,29 @@
     </message>
 </context>
 <context>
-    <name>Startup</name>
+    <name>SendToSigns</name>
     <message>
-        <source>未找到控制卡，请检查串口是否连接！</source>
-        <translation>No control card found, please check the serial connection!</translation>
+        <source>发送失败</source>
+        <translation>Send failed</translation>
     </message>
     <message>
-        <source>友情提示！</source>
-        <translation>Notice</translation>
+        <source>提示：</source>
+        <translation>Note: </translation>
+    </message>
+    <message>
+        <source>：发送完成</source>
+        <translation>: sent</translation>
+    </message>
+    <message>
+        <source>：发送失败：</source>
+        <translation>: failed: </translation>
+    </message>
+</context>
+<context>
+    <name>ShippedFiles</name>
+    <message>
+        <source>%1（%2 × %3）</source>
+        <translation>%1 (%2 × %3)</translation>
     </message>
 </context>
 <context>
@@ -1332,6 +1923,10 @@
     <message>
         <source>文本超过%1个字符，超出的部分没有载入。</source>
         <translation>The text has more than %1 characters; the rest was not loaded.</translation>
+    </message>
+    <message>
+        <source>修改特技</source>
+        <translation>Change Effect</translation>
     </message>
 </context>
 <context>

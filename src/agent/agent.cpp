@@ -1,10 +1,12 @@
 #include "agent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "agent_log.h"
+#include "discovery.h"
 
 namespace ledsign::agent {
 
@@ -19,8 +21,8 @@ SignLine LineOf(const SignConfig& sign) {
 
 }  // namespace
 
-QByteArray StateJson(const SignReport& report, const SignConfig& sign, const QString& agentId,
-                     bool agentOnline) {
+QByteArray StateJson(const SignReport& report, const ScheduleStatus& schedule,
+                     const SignConfig& sign, const QString& agentId, bool agentOnline) {
     QJsonObject state;
     state[QStringLiteral("online")] = agentOnline && report.online.value_or(false);
     state[QStringLiteral("agent")] = agentId;
@@ -44,6 +46,27 @@ QByteArray StateJson(const SignReport& report, const SignConfig& sign, const QSt
                         {QStringLiteral("time"), report.lastTime.toString(Qt::ISODate)}};
     }
     state[QStringLiteral("queue")] = report.queue;
+    state[QStringLiteral("power")] =
+        report.power ? QJsonValue(*report.power ? QStringLiteral("ON") : QStringLiteral("OFF"))
+                     : QJsonValue();
+    if (schedule.source.isEmpty() && schedule.error.isEmpty()) {
+        state[QStringLiteral("schedule")] = QJsonValue();
+    } else {
+        const auto orNull = [](const QString& text) {
+            return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+        };
+        state[QStringLiteral("schedule")] = QJsonObject{
+            {QStringLiteral("source"), orNull(schedule.source)},
+            {QStringLiteral("entries"), schedule.entries},
+            {QStringLiteral("active"), orNull(schedule.active)},
+            {QStringLiteral("next_switch"),
+             schedule.nextSwitch
+                 ? QJsonValue(
+                       schedule.nextSwitch->toOffsetFromUtc(schedule.nextSwitch->offsetFromUtc())
+                           .toString(Qt::ISODate))
+                 : QJsonValue()},
+            {QStringLiteral("error"), orNull(schedule.error)}};
+    }
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
 }
 
@@ -68,23 +91,40 @@ QString Agent::StatusTopic() const {
 }
 
 bool Agent::Start(QString* why) {
-    session_ =
-        std::make_unique<MqttSession>(config_.broker, config_.agentId, StatusTopic(), kOffline);
-    connect(session_.get(), &MqttSession::connected, this, &Agent::OnConnected);
-    connect(session_.get(), &MqttSession::messageReceived, this, &Agent::OnMessage);
+    // The signs' addresses stay put: each one's closures hold it.
+    signs_.reserve(config_.signs.size());
+    if (config_.broker.enabled) {
+        session_ =
+            std::make_unique<MqttSession>(config_.broker, config_.agentId, StatusTopic(), kOffline);
+        connect(session_.get(), &MqttSession::connected, this, &Agent::OnConnected);
+        connect(session_.get(), &MqttSession::messageReceived, this, &Agent::OnMessage);
+    }
 
+    const QString stateDir = config_.stateDir.isEmpty() ? DefaultStateDir() : config_.stateDir;
+    const bool remember = QDir().mkpath(stateDir);
+    if (!remember)
+        Log(kLogWarning, QStringLiteral("cannot create %1: every show is sent again after a "
+                                        "restart")
+                             .arg(stateDir));
     for (const SignConfig& config : config_.signs) {
         Sign sign;
         sign.worker =
             std::make_unique<SignWorker>(config, delivery_(config), config_.retryMaxSeconds);
+        if (remember)
+            sign.worker->RememberShownIn(QStringLiteral("%1/%2.shown").arg(stateDir, config.name));
         sign.thread = std::make_unique<QThread>();
         sign.thread->setObjectName(QStringLiteral("sign ") + config.name);
         sign.worker->moveToThread(sign.thread.get());
         SignWorker* worker = sign.worker.get();
+        sign.shows = std::make_unique<SignShows>(*worker, ConfiguredSchedule(config, *worker));
+        signs_.push_back(std::move(sign));
+        Sign* added = &signs_.back();
         connect(
-            worker, &SignWorker::reportChanged, this, [this, worker] { PublishState(*worker); },
+            worker, &SignWorker::reportChanged, this, [this, added] { PublishState(*added); },
             Qt::QueuedConnection);
-        sign.thread->start();
+        connect(added->shows.get(), &SignShows::statusChanged, this,
+                [this, added] { PublishState(*added); });
+        added->thread->start();
         if (!config.project.isEmpty()) {
             QFile file(config.project);
             QString refusal;
@@ -92,13 +132,15 @@ bool Agent::Start(QString* why) {
                 refusal =
                     QStringLiteral("cannot read %1: %2").arg(config.project, file.errorString());
             else
-                refusal = worker->SetProject(file.read(kMaxProjectBytes + 1));
+                refusal = added->shows->SetProject(file.read(kMaxProjectBytes + 1));
             if (!refusal.isEmpty())
                 worker->Refuse(QStringLiteral("project"), refusal);
         }
+        added->shows->Update();
         Log(kLogInfo, QStringLiteral("sign %1 on %2").arg(config.name, config.port));
-        signs_.push_back(std::move(sign));
     }
+    if (!session_)
+        return true;
     return session_->Start(why);
 }
 
@@ -114,7 +156,7 @@ void Agent::Shutdown() {
     }
     if (session_) {
         for (Sign& sign : signs_)
-            PublishState(*sign.worker, false);
+            PublishState(sign, false);
         session_->Publish(StatusTopic(), kOffline, true);
         session_->Stop();
     }
@@ -134,7 +176,9 @@ void Agent::OnConnected() {
             if (!groups.contains(group))
                 groups << group;
         }
-        PublishState(*sign.worker);
+        for (const DiscoveryMessage& message : DiscoveryMessages(config_, config, StatusTopic()))
+            session_->Publish(message.topic, message.payload, true);
+        PublishState(sign);
     }
     for (const QString& group : groups) {
         for (const char* verb : kVerbTopics)
@@ -162,26 +206,27 @@ void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool reta
     for (Sign& sign : signs_) {
         const SignConfig& config = sign.worker->config();
         if (target->group ? config.groups.contains(target->name) : config.name == target->name)
-            Deliver(*sign.worker, target->verb, payload);
+            Deliver(sign, *target, payload);
     }
 }
 
-void Agent::Deliver(SignWorker& worker, Verb verb, const QByteArray& payload) {
+void Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload) {
+    SignWorker& worker = *sign.worker;
     QString refusal;
-    switch (verb) {
+    switch (target.verb) {
         case Verb::kProject:
-            refusal = worker.SetProject(payload);
+            refusal = sign.shows->SetProject(payload);
             break;
         case Verb::kText: {
             const ParsedText text = ParseTextPayload(payload);
-            refusal = text.error.isEmpty() ? worker.SetText(text.text) : text.error;
+            refusal = text.error.isEmpty() ? sign.shows->SetText(text.text) : text.error;
             break;
         }
         case Verb::kNotify: {
             const ParsedNotice notice = ParseNoticePayload(payload);
-            refusal = notice.error.isEmpty()
-                          ? worker.Notify(notice.text, notice.enterMode, notice.seconds)
-                          : notice.error;
+            refusal = notice.error.isEmpty() ? worker.Notify(sign.shows->Fill(notice.text),
+                                                             notice.enterMode, notice.seconds)
+                                             : notice.error;
             break;
         }
         case Verb::kPower:
@@ -193,16 +238,50 @@ void Agent::Deliver(SignWorker& worker, Verb verb, const QByteArray& payload) {
         case Verb::kTime:
             worker.SyncTime();
             break;
+        case Verb::kSchedule:
+            refusal = sign.shows->SetSchedule(payload);
+            break;
+        case Verb::kField:
+            refusal = sign.shows->SetField(target.field, payload);
+            break;
     }
     if (!refusal.isEmpty())
-        worker.Refuse(VerbName(verb), refusal);
+        worker.Refuse(VerbName(target.verb), refusal);
 }
 
-void Agent::PublishState(SignWorker& worker, bool agentOnline) {
+Schedule Agent::ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const {
+    std::vector<ScheduleEntry> entries;
+    const Schedule configured = ScheduleFor(config_, sign);
+    for (ScheduleEntry entry : configured.entries()) {
+        if (!entry.projectFile.isEmpty()) {
+            QFile file(entry.projectFile);
+            QString refusal;
+            std::string xml;
+            if (!file.open(QIODevice::ReadOnly))
+                refusal =
+                    QStringLiteral("cannot read %1: %2").arg(entry.projectFile, file.errorString());
+            else
+                refusal =
+                    NormaliseProject(file.read(kMaxProjectBytes + 1), worker.SignScreen(), xml);
+            if (!refusal.isEmpty()) {
+                worker.Refuse(QStringLiteral("schedule"),
+                              QStringLiteral("entry \"%1\": %2").arg(entry.name, refusal));
+                continue;
+            }
+            entry.projectXml = std::move(xml);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return Schedule(std::move(entries));
+}
+
+void Agent::PublishState(Sign& sign, bool agentOnline) {
     if (!session_)
         return;
-    session_->Publish(StateTopic(worker.config()),
-                      StateJson(worker.Report(), worker.config(), config_.agentId, agentOnline),
+    const ScheduleStatus schedule = sign.shows ? sign.shows->Status() : ScheduleStatus();
+    session_->Publish(StateTopic(sign.worker->config()),
+                      StateJson(sign.worker->Report(), schedule, sign.worker->config(),
+                                config_.agentId, agentOnline),
                       true);
 }
 

@@ -3,9 +3,11 @@
 // between them. Lives on the application's thread; every exchange with a card happens on
 // that sign's worker.
 //
-// Topics under <prefix>: <sign>/project/set, text/set, notify, power/set, time/sync (and the
-// same under group/<group>/ for every sign of the group); <sign>/state, retained JSON; and
-// agent/<agent id>/status, retained "online" or "offline" (the broker's last will).
+// Topics under <prefix>: <sign>/project/set, text/set, notify, power/set, time/sync,
+// schedule/set, field/<name> (and the same under group/<group>/ for every sign of the group);
+// <sign>/state, retained JSON; and agent/<agent id>/status, retained "online" or "offline"
+// (the broker's last will). Home Assistant's discovery topics describe each sign. Without a
+// broker the signs run their configured shows and schedules alone.
 
 #include <QObject>
 #include <QThread>
@@ -17,6 +19,7 @@
 #include "mqtt_session.h"
 #include "orders.h"
 #include "sign_delivery.h"
+#include "sign_shows.h"
 #include "sign_worker.h"
 
 namespace ledsign::agent {
@@ -30,8 +33,8 @@ class Agent : public QObject {
     explicit Agent(AgentConfig config, DeliveryFactory delivery = {});
     ~Agent() override;
 
-    // Starts the workers, sends each sign's configured project and connects. False with the
-    // reason when a setting cannot be used.
+    // Starts the workers, sends each sign's configured project or the show its schedule has
+    // due, and connects. False with the reason when a setting cannot be used.
     bool Start(QString* why);
     // Stops every worker (a send in progress ends after its current block and its port
     // closes), reports the signs offline and leaves the broker.
@@ -44,12 +47,14 @@ class Agent : public QObject {
     struct Sign {
         std::unique_ptr<SignWorker> worker;
         std::unique_ptr<QThread> thread;
+        std::unique_ptr<SignShows> shows;
     };
 
     void OnConnected();
     void OnMessage(const QString& topic, const QByteArray& payload, bool retained);
-    void Deliver(SignWorker& worker, Verb verb, const QByteArray& payload);
-    void PublishState(SignWorker& worker, bool agentOnline = true);
+    void Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload);
+    void PublishState(Sign& sign, bool agentOnline = true);
+    Schedule ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const;
 
     AgentConfig config_;
     DeliveryFactory delivery_;
@@ -59,7 +64,7 @@ class Agent : public QObject {
 };
 
 // The state topic's document.
-QByteArray StateJson(const SignReport& report, const SignConfig& sign, const QString& agentId,
-                     bool agentOnline);
+QByteArray StateJson(const SignReport& report, const ScheduleStatus& schedule,
+                     const SignConfig& sign, const QString& agentId, bool agentOnline);
 
 }  // namespace ledsign::agent

@@ -1,5 +1,6 @@
 #include "agent_config.h"
 
+#include <QDir>
 #include <QSet>
 #include <QSysInfo>
 
@@ -19,6 +20,16 @@ bool IsTopicLevel(const QString& name) {
             return false;
     }
     return true;
+}
+
+QString DefaultStateDir() {
+    const QString systemd = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+    if (!systemd.isEmpty())
+        return systemd;
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/ledsign-agent");
 }
 
 QString DefaultAgentId() {
@@ -67,7 +78,39 @@ std::vector<ConfigError> ValidateConfig(const AgentConfig& config) {
                                                  .arg(group)});
         }
     }
+    for (const ConfiguredEntry& configured : config.schedule) {
+        for (const QString& name : configured.signs) {
+            if (!names.contains(name))
+                errors.push_back({configured.line,
+                                  QStringLiteral("schedule for unknown sign \"%1\"").arg(name)});
+        }
+        for (const QString& group : configured.groups) {
+            const bool known =
+                std::any_of(config.signs.begin(), config.signs.end(),
+                            [&](const SignConfig& sign) { return sign.groups.contains(group); });
+            if (!known)
+                errors.push_back(
+                    {configured.line,
+                     QStringLiteral("schedule for group \"%1\", which no sign is in").arg(group)});
+        }
+    }
+    if (!config.discoveryPrefix.isEmpty() && !IsTopicLevel(config.discoveryPrefix))
+        errors.push_back({0, QStringLiteral("discovery_prefix \"%1\" cannot be a topic level")
+                                 .arg(config.discoveryPrefix)});
     return errors;
+}
+
+Schedule ScheduleFor(const AgentConfig& config, const SignConfig& sign) {
+    std::vector<ScheduleEntry> entries;
+    for (const ConfiguredEntry& configured : config.schedule) {
+        const bool forAll = configured.signs.isEmpty() && configured.groups.isEmpty();
+        const bool forGroup =
+            std::any_of(configured.groups.begin(), configured.groups.end(),
+                        [&](const QString& g) { return sign.groups.contains(g); });
+        if (forAll || forGroup || configured.signs.contains(sign.name))
+            entries.push_back(configured.entry);
+    }
+    return Schedule(std::move(entries));
 }
 
 }  // namespace ledsign::agent

@@ -8,12 +8,16 @@
 #include <optional>
 #include <vector>
 
+#include "schedule.h"
+
 namespace ledsign::agent {
 
 inline constexpr int kMqttV311 = 4;  // the protocol level MQTT 3.1.1 puts on the wire
 inline constexpr int kMqttV5 = 5;
 
 struct BrokerConfig {
+    // False: the agent runs its signs and their schedules alone, without a broker.
+    bool enabled = true;
     QString host = QStringLiteral("localhost");
     int port = 1883;
     bool tls = false;
@@ -37,13 +41,29 @@ struct SignConfig {
     int line = 0;  // where the file defines it; 0 when it came from the command line
 };
 
+// A [[schedule]] entry of the file and the signs it is for.
+struct ConfiguredEntry {
+    ScheduleEntry entry;
+    QStringList signs, groups;  // both empty: every sign
+    int line = 0;
+};
+
 struct AgentConfig {
     BrokerConfig broker;
     QString prefix = QStringLiteral("ledsign");
     QString agentId;  // the broker's client id and the name in the availability topic
     int retryMaxSeconds = 60;
     std::vector<SignConfig> signs;
+    std::vector<ConfiguredEntry> schedule;
+    // Where each sign's last show is remembered across restarts; empty: DefaultStateDir().
+    QString stateDir;
+    // Home Assistant's discovery topics; empty: none published.
+    QString discoveryPrefix = QStringLiteral("homeassistant");
 };
+
+// The configured schedule of one sign: the entries for it and for its groups, in the file's
+// order.
+Schedule ScheduleFor(const AgentConfig& config, const SignConfig& sign);
 
 struct ConfigError {
     int line = 0;  // 0: not tied to a line of the file
@@ -54,11 +74,15 @@ struct ConfigError {
 QString ErrorText(const QString& file, const ConfigError& error);
 
 // The checks that need the whole configuration: at least one sign, unique usable names, a
-// usable prefix, credentials that come as a pair.
+// usable prefix, credentials that come as a pair, schedules for known signs and groups.
 std::vector<ConfigError> ValidateConfig(const AgentConfig& config);
 
 // A topic level MQTT can carry as a name: not empty, no '/', '+', '#' or NUL.
 bool IsTopicLevel(const QString& name);
+
+// $STATE_DIRECTORY (given by systemd), else $XDG_STATE_HOME/ledsign-agent, else
+// ~/.local/state/ledsign-agent.
+QString DefaultStateDir();
 
 // The agent id when none is configured: "ledsign-agent-" and the host name.
 QString DefaultAgentId();

@@ -1,13 +1,10 @@
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <atomic>
 #include <mutex>
 
 #include "delivery/project_delivery.h"
 #include "link/card_commands.h"
 #include "link/card_probe.h"
-#include "link/network_address.h"
+#include "link/port_text.h"
 #include "link/project_transfer.h"
 #include "link/serial_port_opener.h"
 #include "model/screen_params.h"
@@ -17,25 +14,17 @@ namespace ledsign::agent {
 
 namespace {
 
-// The COM number the sign's line goes by: its own for "COMn", else one mapped to the
-// device or address.
-constexpr int kMappedPort = 1;
-
+// The COM number the sign's line goes by, as the command line's --port takes it. A text that
+// names no line is still tried as given, so that the sign's state says why it fails to open.
 PortMap PortsFor(const QString& port, int& number) {
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]{1,4})$"),
-                                        QRegularExpression::CaseInsensitiveOption);
     PortMap ports;
-    const auto match = com.match(port);
-    if (match.hasMatch()) {
-        number = match.captured(1).toInt();
-        return ports;
+    const PortTextResult result = PortForText(port.toStdString(), ports);
+    number = result.port;
+    if (result.error == PortTextError::kBadNetworkAddress ||
+        result.error == PortTextError::kBadText) {
+        number = HighestFreePortNumber(ports);
+        ports.SetDirect(number, port.toStdString());
     }
-    number = kMappedPort;
-    const std::string device =
-        LooksLikeNetworkAddress(port.toStdString())
-            ? port.toStdString()
-            : QDir::cleanPath(QFileInfo(port).absoluteFilePath()).toStdString();
-    ports.SetDirect(number, device);
     return ports;
 }
 
@@ -166,7 +155,7 @@ class CardDelivery : public SignDelivery {
   private:
     QString label_;
     std::optional<int> cardType_;
-    int port_ = kMappedPort;
+    int port_ = 0;
     SerialPortOpener opener_;
     CardLine line_;
     std::mutex mutex_;

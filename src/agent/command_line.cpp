@@ -23,6 +23,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--mqtt-version", &CommandLine::protocol},
     {"--agent-id", &CommandLine::agentId},
     {"--retry-max", &CommandLine::retryMax},
+    {"--discovery-prefix", &CommandLine::discoveryPrefix},
 };
 
 QString Absolute(const QString& path) {
@@ -153,18 +154,24 @@ bool ParseBrokerUrl(const QString& text, BrokerConfig& broker) {
     broker.host = url.host();
     broker.tls = tls;
     broker.port = url.port(tls ? 8883 : 1883);
+    broker.enabled = true;
     return true;
 }
 
 std::vector<ConfigError> ApplyCommandLine(const CommandLine& line, AgentConfig& config) {
     std::vector<ConfigError> errors;
-    if (line.broker && !ParseBrokerUrl(*line.broker, config.broker))
+    if (line.broker && *line.broker == QStringLiteral("none"))
+        config.broker.enabled = false;
+    else if (line.broker && !ParseBrokerUrl(*line.broker, config.broker))
         errors.push_back({0, QStringLiteral("--broker \"%1\": give mqtt://HOST[:PORT] or "
                                             "mqtts://HOST[:PORT] (credentials go in --user and "
                                             "--password-file)")
                                  .arg(*line.broker)});
     if (line.prefix)
         config.prefix = *line.prefix;
+    if (line.discoveryPrefix)
+        config.discoveryPrefix =
+            *line.discoveryPrefix == QStringLiteral("none") ? QString() : *line.discoveryPrefix;
     if (line.caFile)
         config.broker.caFile = Absolute(*line.caFile);
     if (line.user)
@@ -200,7 +207,8 @@ QString UsageText() {
         "       ledsign-agent --check FILE [OPTIONS]   check the configuration and exit\n"
         "\n"
         "Takes orders for LED signs from an MQTT broker. Options override the file:\n"
-        "  --broker mqtt://HOST[:PORT] | mqtts://HOST[:PORT]   (TLS)\n"
+        "  --broker mqtt://HOST[:PORT] | mqtts://HOST[:PORT] (TLS) | none (run alone)\n"
+        "  --discovery-prefix P    Home Assistant discovery (default homeassistant; none: off)\n"
         "  --ca-file FILE          certificate authorities for TLS\n"
         "  --user NAME --password-file FILE   broker credentials\n"
         "  --mqtt-version 3.1.1|5  (default 5)\n"

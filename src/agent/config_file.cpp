@@ -220,13 +220,136 @@ void ReadSign(const toml::node& node, const QString& baseDir, AgentConfig& confi
     config.signs.push_back(std::move(sign));
 }
 
+// A time of day written "11:00" or as TOML's own 11:00:00.
+void ReadTime(TableReader& reader, const char* key, QTime& out) {
+    const toml::node* node = reader.Take(key);
+    if (!node)
+        return;
+    if (const auto* time = node->as_time())
+        out = QTime(time->get().hour, time->get().minute, time->get().second);
+    else if (const auto* text = node->as_string())
+        out = ParseTimeOfDay(Text(text->get()));
+    if (!out.isValid())
+        reader.Error(
+            *node,
+            QStringLiteral("%1 must be a time of day such as \"11:00\"").arg(reader.Key(key)));
+}
+
+// A date written "2026-12-24" or as TOML's own 2026-12-24.
+void ReadDate(TableReader& reader, const char* key, QDate& out) {
+    const toml::node* node = reader.Take(key);
+    if (!node)
+        return;
+    if (const auto* date = node->as_date())
+        out = QDate(date->get().year, date->get().month, date->get().day);
+    else if (const auto* text = node->as_string())
+        out = QDate::fromString(Text(text->get()), Qt::ISODate);
+    if (!out.isValid())
+        reader.Error(
+            *node, QStringLiteral("%1 must be a date such as \"2026-12-24\"").arg(reader.Key(key)));
+}
+
+void ReadDays(TableReader& reader, ScheduleEntry& entry) {
+    const toml::node* node = reader.Take("days");
+    if (!node)
+        return;
+    int mask = 0;
+    bool ok = true;
+    if (const auto* word = node->as_string()) {
+        mask = DayMaskOf(Text(word->get()));
+        ok = mask != 0;
+    } else if (const auto* list = node->as_array()) {
+        for (const toml::node& item : *list) {
+            const auto* word = item.as_string();
+            const int day = word ? DayMaskOf(Text(word->get())) : 0;
+            ok = ok && day != 0;
+            mask |= day;
+        }
+    } else {
+        ok = false;
+    }
+    if (ok)
+        entry.days = mask;
+    else
+        reader.Error(*node, QStringLiteral("days must be a list of mon … sun, or \"weekdays\", "
+                                           "\"weekend\", \"daily\""));
+}
+
+void ReadScheduleEntry(const toml::node& node, const QString& baseDir, AgentConfig& config,
+                       std::vector<ConfigError>& errors) {
+    const toml::table* table = node.as_table();
+    if (!table) {
+        errors.push_back({LineOf(node), QStringLiteral("each schedule entry must be a table "
+                                                       "([[schedule]])")});
+        return;
+    }
+    ConfiguredEntry configured;
+    configured.line = LineOf(node);
+    ScheduleEntry& entry = configured.entry;
+    TableReader reader(*table, QStringLiteral(" in [[schedule]]"), baseDir, errors);
+    reader.String("name", entry.name);
+    reader.StringList("signs", configured.signs);
+    reader.StringList("groups", configured.groups);
+    ReadDays(reader, entry);
+    ReadTime(reader, "from", entry.from);
+    ReadTime(reader, "to", entry.to);
+    ReadDate(reader, "start_date", entry.firstDay);
+    ReadDate(reader, "end_date", entry.lastDay);
+    reader.Int("priority", entry.priority, -1000000, 1000000);
+    reader.Path("project", entry.projectFile);
+    if (const toml::node* text = reader.Take("text")) {
+        if (const auto* value = text->as_string())
+            entry.text = Text(value->get());
+        else
+            reader.Error(*text, QStringLiteral("text must be a string"));
+    }
+    reader.RejectUnknownKeys();
+    const QString why = CheckScheduleEntry(entry);
+    if (!why.isEmpty())
+        errors.push_back(
+            {configured.line,
+             QStringLiteral("schedule entry %1%2")
+                 .arg(entry.name.isEmpty() ? QString() : QStringLiteral("\"%1\" ").arg(entry.name),
+                      why)});
+    config.schedule.push_back(std::move(configured));
+}
+
 void ReadTop(const toml::table& top, const QString& baseDir, ConfigRead& read) {
     TableReader reader(top, QString(), baseDir, read.errors);
     reader.String("prefix", read.config.prefix);
     reader.String("agent_id", read.config.agentId);
     reader.Int("retry_max_seconds", read.config.retryMaxSeconds, 1, 3600);
-    if (const toml::node* broker = reader.Take("broker"))
-        ReadBroker(*broker, baseDir, read.config.broker, read.errors);
+    reader.String("discovery_prefix", read.config.discoveryPrefix);
+    reader.Path("state_dir", read.config.stateDir);
+    if (const toml::node* discovery = reader.Take("discovery")) {
+        if (const auto* on = discovery->as_boolean()) {
+            if (!on->get())
+                read.config.discoveryPrefix.clear();
+        } else {
+            reader.Error(*discovery, QStringLiteral("discovery must be true or false"));
+        }
+    }
+    // A file without a broker runs its signs alone: one shop needs nothing else.
+    read.config.broker.enabled = false;
+    if (const toml::node* broker = reader.Take("broker")) {
+        const auto* word = broker->as_string();
+        if (word && word->get() == "none") {
+        } else if (word) {
+            reader.Error(*broker, QStringLiteral("broker is a [broker] table or \"none\""));
+        } else {
+            read.config.broker.enabled = true;
+            ReadBroker(*broker, baseDir, read.config.broker, read.errors);
+        }
+    }
+    if (const toml::node* schedule = reader.Take("schedule")) {
+        if (const toml::array* list = schedule->as_array()) {
+            for (const toml::node& entry : *list)
+                ReadScheduleEntry(entry, baseDir, read.config, read.errors);
+        } else {
+            reader.Error(*schedule, QStringLiteral("schedule entries are written as [[schedule]] "
+                                                   "tables"));
+        }
+    }
     if (const toml::node* signs = reader.Take("sign")) {
         if (const toml::array* list = signs->as_array()) {
             for (const toml::node& sign : *list)

@@ -61,6 +61,18 @@ void CheckFiles(const QString& file, const AgentConfig& config, QStringList& err
                                                 .arg(sign.name, sign.project,
                                                      QString::fromStdString(loaded.detail))});
     }
+    for (const ConfiguredEntry& configured : config.schedule) {
+        const QString& path = configured.entry.projectFile;
+        if (path.isEmpty())
+            continue;
+        ledsign::ProjectModel project;
+        const ledsign::LoadResult loaded = ledsign::LoadProject(path, project);
+        if (!loaded)
+            errors << ErrorText(
+                file, {configured.line, QStringLiteral("schedule entry \"%1\": project %2: %3")
+                                            .arg(configured.entry.name, path,
+                                                 QString::fromStdString(loaded.detail))});
+    }
     for (const QString& path : {config.broker.caFile, config.broker.passwordFile}) {
         if (!path.isEmpty() && !QFileInfo(path).isReadable())
             errors << QStringLiteral("%1: cannot read %2")
@@ -137,11 +149,16 @@ int main(int argc, char** argv) {
             Log(kLogError, why);
             status = 1;
         } else {
-            Log(kLogNotice, QStringLiteral("started: %1 sign(s), broker %2:%3, prefix %4")
-                                .arg(config.signs.size())
-                                .arg(config.broker.host)
-                                .arg(config.broker.port)
-                                .arg(config.prefix));
+            if (config.broker.enabled)
+                Log(kLogNotice, QStringLiteral("started: %1 sign(s), broker %2:%3, prefix %4")
+                                    .arg(config.signs.size())
+                                    .arg(config.broker.host)
+                                    .arg(config.broker.port)
+                                    .arg(config.prefix));
+            else
+                Log(kLogNotice, QStringLiteral("started: %1 sign(s), no broker: the configured "
+                                               "shows and schedules only")
+                                    .arg(config.signs.size()));
             status = app.exec();
         }
     }

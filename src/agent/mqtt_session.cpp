@@ -73,6 +73,7 @@ bool MqttSession::Start(QString* why) {
     mosquitto_reconnect_delay_set(client_, 1, 30, true);
     mosquitto_connect_callback_set(client_, &MqttSession::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttSession::OnDisconnect);
+    mosquitto_log_callback_set(client_, &MqttSession::OnLibraryLog);
     mosquitto_message_callback_set(client_, &MqttSession::OnMessage);
 
     running_ = true;
@@ -93,6 +94,7 @@ void MqttSession::Connect() {
                              .arg(broker_.host)
                              .arg(broker_.port)
                              .arg(rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+                                  : rc == MOSQ_ERR_TLS ? TlsError()
                                                        : MosquittoError(rc))
                              .arg(connectDelayMs_ / 1000));
         QTimer::singleShot(connectDelayMs_, this, &MqttSession::Connect);
@@ -146,10 +148,50 @@ void MqttSession::OnConnect(mosquitto*, void* self, int rc) {
                            .arg(QString::fromUtf8(mosquitto_connack_string(rc))));
         return;
     }
+    {
+        std::lock_guard lock(session->tlsMutex_);
+        session->tlsError_.clear();
+    }
     Log(kLogNotice, QStringLiteral("connected to broker %1:%2")
                         .arg(session->broker_.host)
                         .arg(session->broker_.port));
     emit session->connected();
+}
+
+void MqttSession::OnLibraryLog(mosquitto*, void* self, int, const char* text) {
+    // OpenSSL's own reason ("certificate verify failed") says more than "A TLS error". A
+    // handshake that fails on the library's thread is reported nowhere else, so it is logged
+    // here, once until the reason changes.
+    const QString line = QString::fromUtf8(text);
+    if (!line.startsWith(QStringLiteral("OpenSSL Error")))
+        return;
+    auto* session = static_cast<MqttSession*>(self);
+    const QString reason = session->TlsReason(line.section(u':', -1).trimmed());
+    std::lock_guard lock(session->tlsMutex_);
+    if (reason == session->tlsError_)
+        return;
+    session->tlsError_ = reason;
+    Log(kLogWarning, QStringLiteral("broker %1:%2: %3")
+                         .arg(session->broker_.host)
+                         .arg(session->broker_.port)
+                         .arg(reason));
+}
+
+QString MqttSession::TlsReason(const QString& openssl) const {
+    QString reason = QStringLiteral("TLS: %1").arg(openssl);
+    if (openssl.contains(QStringLiteral("certificate verify failed")))
+        reason += QStringLiteral(
+                      ": the broker's certificate is not signed by %1 or not made "
+                      "out to %2")
+                      .arg(broker_.caFile.isEmpty() ? QStringLiteral("a system authority")
+                                                    : broker_.caFile,
+                           broker_.host);
+    return reason;
+}
+
+QString MqttSession::TlsError() {
+    std::lock_guard lock(tlsMutex_);
+    return tlsError_.isEmpty() ? MosquittoError(MOSQ_ERR_TLS) : tlsError_;
 }
 
 void MqttSession::OnDisconnect(mosquitto*, void* self, int rc) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <mutex>
 
 #include "agent_config.h"
 
@@ -47,6 +48,10 @@ class MqttSession : public QObject {
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void OnLibraryLog(mosquitto*, void* self, int level, const char* text);
+    // The reason of the last TLS failure, as OpenSSL gave it.
+    QString TlsError();
+    QString TlsReason(const QString& openssl) const;
 
     BrokerConfig broker_;
     QByteArray clientId_;
@@ -56,6 +61,8 @@ class MqttSession : public QObject {
     bool running_ = false;  // between Start() and Stop()
     bool looping_ = false;  // the library's network thread runs
     int connectDelayMs_ = 1000;
+    std::mutex tlsMutex_;  // the library logs on its own thread too
+    QString tlsError_;     // the last TLS failure logged
 };
 
 }  // namespace ledsign::agent

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QStringDecoder>
 
+#include "agent_config.h"
 #include "render/enter_mode.h"
 #include "sign_worker.h"
 
@@ -39,6 +40,11 @@ std::optional<TopicTarget> ParseOrderTopic(const QString& prefix, const QString&
         return std::nullopt;
     target.name = rest.left(slash);
     const QString verb = rest.mid(slash + 1);
+    if (verb.startsWith(QStringLiteral("field/"))) {
+        target.verb = Verb::kField;
+        target.field = verb.mid(6);
+        return IsTopicLevel(target.field) ? std::optional(target) : std::nullopt;
+    }
     for (size_t i = 0; i < std::size(kVerbTopics); ++i) {
         if (verb == QLatin1String(kVerbTopics[i])) {
             target.verb = static_cast<Verb>(i);
@@ -60,6 +66,10 @@ QString VerbName(Verb verb) {
             return QStringLiteral("power");
         case Verb::kTime:
             return QStringLiteral("time");
+        case Verb::kSchedule:
+            return QStringLiteral("schedule");
+        case Verb::kField:
+            return QStringLiteral("field");
     }
     return {};
 }

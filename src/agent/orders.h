@@ -3,7 +3,7 @@
 // payloads of texts, notices and power orders. Pure functions; any thread.
 //
 //   <prefix>/<sign>/<verb>          <prefix>/group/<group>/<verb>
-//   verbs: project/set, text/set, notify, power/set, time/sync
+//   verbs: project/set, text/set, notify, power/set, time/sync, schedule/set, field/NAME
 
 #include <QByteArray>
 #include <QString>
@@ -11,15 +11,17 @@
 
 namespace ledsign::agent {
 
-enum class Verb { kProject, kText, kNotify, kPower, kTime };
+enum class Verb { kProject, kText, kNotify, kPower, kTime, kSchedule, kField };
 
-inline constexpr const char* kVerbTopics[] = {"project/set", "text/set", "notify", "power/set",
-                                              "time/sync"};
+// The topics subscribed under each sign and group, in the order of Verb.
+inline constexpr const char* kVerbTopics[] = {"project/set", "text/set",     "notify", "power/set",
+                                              "time/sync",   "schedule/set", "field/+"};
 
 struct TopicTarget {
     bool group = false;
     QString name;  // the sign's or the group's
     Verb verb = Verb::kProject;
+    QString field;  // kField: the field's name
 };
 
 // None for a topic that is no order under prefix.

@@ -81,8 +81,10 @@ QString PlainText(const std::string& richText) {
     reader.PrepareScan();
     std::string text;
     TextRun run;
-    while (reader.NextRun(run) == RichTextReader::kRun)
-        text += run.text;
+    while (reader.NextRun(run) == RichTextReader::kRun) {
+        if (!run.picture)
+            text += run.text;
+    }
     return FromAnsi(text).trimmed();
 }
 

@@ -1,5 +1,9 @@
 #include "sign_worker.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+
 #include "agent_log.h"
 #include "model/project_file.h"
 #include "model/screen_params.h"
@@ -29,6 +33,31 @@ SignWorker::SignWorker(SignConfig config, std::unique_ptr<SignDelivery> delivery
 
 SignWorker::~SignWorker() = default;
 
+void SignWorker::RememberShownIn(const QString& file) {
+    shownFile_ = file;
+    QFile shown(file);
+    if (shown.open(QIODevice::ReadOnly))
+        shownOnCard_ = shown.read(256).trimmed();
+}
+
+QByteArray SignWorker::ShownKey(const Show& show) const {
+    // The port too: a sign moved to another card is sent its show again.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(config_.port.toUtf8());
+    hash.addData(QByteArrayView("\n"));
+    hash.addData(QByteArrayView(show.xml.data(), static_cast<qsizetype>(show.xml.size())));
+    return hash.result().toHex();
+}
+
+void SignWorker::WriteShown(const QByteArray& key) {
+    if (shownFile_.isEmpty())
+        return;
+    QSaveFile file(shownFile_);
+    if (!file.open(QIODevice::WriteOnly) || file.write(key + '\n') < 0 || !file.commit())
+        Log(kLogWarning, QStringLiteral("sign %1: cannot write %2: %3")
+                             .arg(config_.name, shownFile_, file.errorString()));
+}
+
 ScreenParams SignWorker::SignScreen() const {
     ScreenParams screen;
     screen.Width = config_.width.value_or(screen.Width);
@@ -53,19 +82,28 @@ bool SignWorker::LoadShow(const std::string& xml, ProjectModel& project,
     return static_cast<bool>(LoadProjectFromBytes(xml, project));
 }
 
-QString SignWorker::SetProject(const QByteArray& document, const QString& order) {
+QString NormaliseProject(const QByteArray& document, const ScreenParams& screen, std::string& xml) {
     if (document.size() > kMaxProjectBytes)
         return QStringLiteral("the project is %1 bytes, more than the %2 taken")
             .arg(document.size())
             .arg(kMaxProjectBytes);
     ProjectModel project;
-    project.screen = SignScreen();
+    project.screen = screen;
     const LoadResult loaded =
         LoadProjectFromBytes(std::string_view(document.constData(), document.size()), project);
     if (!loaded)
         return QStringLiteral("项目文件已经损坏 (%1)").arg(QString::fromStdString(loaded.detail));
+    xml = ProjectToXml(project);
+    return {};
+}
+
+QString SignWorker::SetProject(const QByteArray& document, const QString& order) {
     Show show;
-    show.xml = ProjectToXml(project);
+    const QString why = NormaliseProject(document, SignScreen(), show.xml);
+    if (!why.isEmpty())
+        return why;
+    ProjectModel project;
+    LoadShow(show.xml, project);
     show.kind = order;
     show.text = ShowText(project);
     return Accept(std::move(show));
@@ -86,6 +124,14 @@ QString SignWorker::SetText(const QString& text) {
     show.xml = ProjectToXml(project);
     show.kind = QStringLiteral("text");
     show.text = ShowText(project);
+    return Accept(std::move(show));
+}
+
+QString SignWorker::SetShow(std::string xml, const QString& kind, const QString& text) {
+    Show show;
+    show.xml = std::move(xml);
+    show.kind = kind;
+    show.text = text;
     return Accept(std::move(show));
 }
 
@@ -198,6 +244,7 @@ void SignWorker::Process() {
 
         QString order;
         DeliveryResult result;
+        bool unchanged = false;  // the card already had this show when the agent started
         switch (job) {
             case Job::kPower:
                 order = QStringLiteral("power");
@@ -220,10 +267,21 @@ void SignWorker::Process() {
                     QMutexLocker lock(&mutex_);
                     report_.cardName = CardTypeName(*type);
                 }
+                const QByteArray key = ShownKey(show);
+                const bool alreadyShown = !shownOnCard_.isEmpty() && key == shownOnCard_;
+                shownOnCard_.clear();
+                if (alreadyShown) {
+                    unchanged = true;
+                    break;
+                }
+                // Until it is done, what the card shows is not known.
+                WriteShown({});
                 // Loaded again for the card's model: clocks are placed for it.
                 ProjectModel project;
                 LoadShow(show.xml, project, *type);
                 result = delivery_->SendProject(project);
+                if (result.ok())
+                    WriteShown(key);
                 break;
             }
             case Job::kNone:
@@ -233,6 +291,8 @@ void SignWorker::Process() {
         {
             QMutexLocker lock(&mutex_);
             if (!result.worthRetrying() && result.outcome != DeliveryOutcome::kCancelled) {
+                if (job == Job::kPower && result.ok())
+                    report_.power = on;
                 if (job == Job::kPower && power_ == on)
                     power_.reset();
                 if (job == Job::kTime)
@@ -255,7 +315,9 @@ void SignWorker::Process() {
                 }
             }
         }
-        Finish(order, result);
+        Finish(order, result, unchanged);
+        if (job == Job::kShow && result.outcome == DeliveryOutcome::kRefused)
+            emit showRefused(show.kind);
         if (job == Job::kShow && result.ok()) {
             QMutexLocker lock(&mutex_);
             if (notice_ && notice_->show.id == show.id) {
@@ -287,7 +349,7 @@ void SignWorker::NoticeEnded(quint64 id) {
     Process();
 }
 
-void SignWorker::Finish(const QString& order, const DeliveryResult& result) {
+void SignWorker::Finish(const QString& order, const DeliveryResult& result, bool unchanged) {
     {
         QMutexLocker lock(&mutex_);
         report_.lastOrder = order;
@@ -295,8 +357,10 @@ void SignWorker::Finish(const QString& order, const DeliveryResult& result) {
         report_.lastTime = QDateTime::currentDateTime();
         switch (result.outcome) {
             case DeliveryOutcome::kDone:
-                report_.lastResult = QStringLiteral("sent");
-                report_.online = true;
+                report_.lastResult =
+                    unchanged ? QStringLiteral("unchanged") : QStringLiteral("sent");
+                if (!unchanged)
+                    report_.online = true;
                 break;
             case DeliveryOutcome::kRefused:
                 report_.lastResult = QStringLiteral("refused");
@@ -312,7 +376,10 @@ void SignWorker::Finish(const QString& order, const DeliveryResult& result) {
         }
         report_.queue = QueueLength();
     }
-    if (result.ok())
+    if (unchanged)
+        Log(kLogInfo,
+            QStringLiteral("sign %1: %2 already shown, not sent again").arg(config_.name, order));
+    else if (result.ok())
         Log(kLogInfo, QStringLiteral("sign %1: %2 sent").arg(config_.name, order));
     else
         Log(result.outcome == DeliveryOutcome::kRefused ? kLogWarning : kLogNotice,

@@ -27,10 +27,11 @@ namespace ledsign::agent {
 struct SignReport {
     std::optional<bool> online;  // whether the card answered last time; none before any try
     QString cardName;            // "KV-S1", empty while unknown
-    QString showingKind;         // "project", "text", "notice"; empty when nothing was sent
-    QString showingText;         // the first text area's text of what is on the sign
-    QString lastOrder;           // "project", "text", "notify", "power", "time"
-    QString lastResult;          // "sent", "refused", "retrying", "cancelled"
+    QString showingKind;  // "project", "text", "schedule", "notice"; empty when nothing was sent
+    QString showingText;  // the first text area's text of what is on the sign
+    std::optional<bool> power;  // as last switched; none before the first power order
+    QString lastOrder;          // "project", "text", "schedule", "notify", "power", "time"
+    QString lastResult;         // "sent", "refused", "retrying", "cancelled"
     QString lastReason;
     QDateTime lastTime;
     int queue = 0;
@@ -50,9 +51,15 @@ class SignWorker : public QObject {
 
     const SignConfig& config() const { return config_; }
 
+    // Remembers in `file` what the card was last sent, so that after a restart the same show
+    // is not sent again. Before the worker's thread starts.
+    void RememberShownIn(const QString& file);
+
     // Orders. Each returns the reason it was refused at once (nothing queued), else empty.
     QString SetProject(const QByteArray& document, const QString& order = "project");
     QString SetText(const QString& text);
+    // A show already made as this sign's project (see SignShows); kind names it in reports.
+    QString SetShow(std::string xml, const QString& kind, const QString& text);
     QString Notify(const QString& text, int enterMode, int seconds);
     void SetPower(bool on);
     void SyncTime();
@@ -65,8 +72,13 @@ class SignWorker : public QObject {
 
     SignReport Report() const;
 
+    // The screen for texts and notices when no project says otherwise. Any thread.
+    ScreenParams SignScreen() const;
+
   signals:
     void reportChanged();
+    // The card could not take a show of this kind: the sign keeps what it had.
+    void showRefused(const QString& kind);
 
   public slots:
     // Runs every queued order that can run now. Worker thread.
@@ -85,16 +97,17 @@ class SignWorker : public QObject {
     };
     enum class Job { kNone, kPower, kTime, kShow };
 
-    ScreenParams SignScreen() const;
     // A show's document as a project on this sign's screen (the default project for none).
     bool LoadShow(const std::string& xml, ProjectModel& project,
                   std::optional<int> cardType = std::nullopt) const;
     QString Accept(Show show);
     const Show* WantedShow() const;
     int QueueLength() const;
-    void Finish(const QString& order, const DeliveryResult& result);
+    void Finish(const QString& order, const DeliveryResult& result, bool unchanged = false);
     void Wake();
     void NoticeEnded(quint64 id);
+    QByteArray ShownKey(const Show& show) const;
+    void WriteShown(const QByteArray& key);
 
     SignConfig config_;
     std::unique_ptr<SignDelivery> delivery_;
@@ -112,9 +125,15 @@ class SignWorker : public QObject {
     SignReport report_;
 
     // Worker thread only.
+    QString shownFile_;
+    QByteArray shownOnCard_;  // what shownFile_ said at start; used up by the first show
     QTimer* retryTimer_;
     QTimer* noticeTimer_;
     int retryDelayMs_ = 1000;
 };
+
+// A .pro document checked and written again as a project on this screen; the reason it is
+// refused otherwise.
+QString NormaliseProject(const QByteArray& document, const ScreenParams& screen, std::string& xml);
 
 }  // namespace ledsign::agent

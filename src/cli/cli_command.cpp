@@ -25,8 +25,12 @@ const QList<CliCommand>& Commands() {
          "32 pixels a dot, pictures at most 16384 pixels a side",
          RunPreview},
         {"send",
-         "PROJECT.pro [--port COMn|DEVICE] [--baud N] [--card KV-S1|KV-S2|KV-S3|KV-M1|KV-M2]",
-         "compile a project and send it to the card (Ctrl-C stops between frames)", RunSend},
+         "PROJECT.pro [--port COMn|DEVICE]... | --all [--baud N] "
+         "[--card KV-S1|KV-S2|KV-S3|KV-M1|KV-M2]",
+         "compile a project and send it to the card (Ctrl-C stops between frames); --port "
+         "more than once, or --all (every port where a card answers), sends to several signs "
+         "at once, one result line a sign",
+         RunSend},
         {"sync-time", "[--port COMn|DEVICE] [--baud N]", "set the card's clock to this PC's time",
          RunSyncTime},
         {"reset", "[--port COMn|DEVICE] [--baud N]", "reset the card", RunReset},
@@ -45,6 +49,14 @@ const QList<CliCommand>& Commands() {
          "set the code that guards the editor's screen settings (asked twice; without a "
          "terminal, the first two lines of standard input)",
          RunPassword},
+        {"set-text",
+         "PROJECT.pro [--program N] [--area M] [--text TEXT | --text-file FILE | --picture "
+         "FILE]... [--dots threshold|ordered|diffusion] [--level 1-255] [--invert] "
+         "[--picture-size WxH]",
+         "put text and pictures (PNG, BMP, GIF, JPEG, SVG), in the order given, into a text "
+         "area (default: program 1, area 1), replacing its text; pictures are made as high as "
+         "the area unless --picture-size is given",
+         RunSetText},
     };
     return commands;
 }

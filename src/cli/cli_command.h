@@ -44,5 +44,6 @@ int RunSchedule(const QStringList& args);
 int RunPorts(const QStringList& args);
 int RunProbe(const QStringList& args);
 int RunPassword(const QStringList& args);
+int RunSetText(const QStringList& args);
 
 }  // namespace ledsign::cli

@@ -1,56 +1,21 @@
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include <QCoreApplication>
 #include "cli_command.h"
 #include "delivery/project_delivery.h"
+#include "interrupt_cancels.h"
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
 #include "render/project_values.h"
 #include "send_progress.h"
+#include "send_to_signs.h"
 
 namespace ledsign::cli {
 
 namespace {
-
-std::atomic<ProjectDelivery*> interruptedDelivery{nullptr};
-
-// Ctrl-C (or a termination request) stops the transfer before its next block; a second one
-// ends the program at once.
-void OnInterrupt(int signal) {
-    if (ProjectDelivery* delivery = interruptedDelivery.load())
-        delivery->Cancel();
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-}
-
-class InterruptCancels {
-  public:
-    explicit InterruptCancels(ProjectDelivery& delivery) {
-        interruptedDelivery.store(&delivery);
-        struct sigaction action = {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~InterruptCancels() {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-        interruptedDelivery.store(nullptr);
-    }
-    InterruptCancels(const InterruptCancels&) = delete;
-    InterruptCancels& operator=(const InterruptCancels&) = delete;
-
-  private:
-    struct sigaction previousInt_ = {};
-    struct sigaction previousTerm_ = {};
-};
 
 QString SendFailed() {
     return QCoreApplication::translate("CmdSend", "发送失败");
@@ -60,9 +25,7 @@ constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-
 
 }  // namespace
 
-int RunSend(const QStringList& args) {
-    QStringList rest = args;
-    LinkOptions options;
+int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& project) {
     if (!TakeLinkOptions(rest, options))
         return 2;
     if (rest.isEmpty())
@@ -72,10 +35,11 @@ int RunSend(const QStringList& args) {
     if (rest.size() > 1)
         return UnexpectedArgument("send", rest[1]);
 
-    // The project is read once before the card is looked for, so that a bad file is reported
-    // as such, and again for the card model found: clocks are placed for that model.
-    ProjectModel project;
+    // The project is read before any card is looked for, so that a bad file is reported as
+    // such; a single send reads it again for the model the card names: clocks are placed for
+    // that model.
     project.screen.DataReversed = SettingsDataReversed();
+    project.screen.cardType = options.cardType.value_or(kCardKvS1);
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
@@ -92,13 +56,32 @@ int RunSend(const QStringList& args) {
             return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
         }
     }
+    return 0;
+}
+
+int RunSend(const QStringList& args) {
+    QStringList rest = args;
+    // Several signs (--port more than once, or --all) take the fleet's road; one --port stays
+    // on the single-sign road below, word for word as it was.
+    QStringList ports;
+    bool all = false;
+    if (!TakeSendPorts(rest, ports, all))
+        return 2;
+    if (all || ports.size() > 1)
+        return RunSendToSigns(rest, ports, all);
+    if (ports.size() == 1)
+        rest << QStringLiteral("--port") << ports.front();
+    LinkOptions options;
+    ProjectModel project;
+    if (const int status = ReadProjectToSend(rest, options, project); status != 0)
+        return status;
     options.askCardModel = true;
     const auto link = ResolveLink(options);
     if (!link)
         return 1;
     if (link->cardType != project.screen.cardType) {
         project.screen.cardType = link->cardType;
-        if (!OpenProjectOrReport(rest[0], project))
+        if (!OpenProjectOrReport(rest.front(), project))
             return 1;
     }
 
@@ -110,7 +93,7 @@ int RunSend(const QStringList& args) {
         progress);
     TransferReport report;
     {
-        InterruptCancels interrupts(delivery);
+        InterruptCancels<ProjectDelivery> interrupts(delivery);
         report = delivery.Run();
     }
 

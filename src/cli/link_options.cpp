@@ -1,14 +1,12 @@
 #include "link_options.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
 #include "cli_command.h"
 #include "link/card_probe.h"
 #include "link/network_address.h"
+#include "link/port_text.h"
 #include "link/serial_port_list.h"
 #include "model/screen_params.h"
 #include "model/settings.h"
@@ -44,28 +42,6 @@ bool TakeValue(QStringList& args, const QString& name, std::optional<QString>& v
         value = found;
     }
     return true;
-}
-
-// A COM number from "COM5", "com5" or "5"; none otherwise.
-std::optional<int> ComNumber(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^(?:COM)?([0-9]{1,4})$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int number = match.captured(1).toInt();
-    if (number < kFirstPortNumber || number > kLastPortNumber)
-        return std::nullopt;
-    return number;
-}
-
-// A COM number to reach a device that no number leads to: the highest one that is free.
-int FreePortNumber(const PortMap& ports) {
-    for (int n = kLastPortNumber; n >= kFirstPortNumber; --n) {
-        if (ports.DevicePath(n).empty())
-            return n;
-    }
-    return kLastPortNumber;
 }
 
 QString Label(const PortMap& ports, int port) {
@@ -168,46 +144,32 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
     return link;
 }
 
-bool IsDevicePath(const QString& text) {
-    return !LooksLikeNetworkAddress(text.toStdString()) && !ComNumber(text) &&
-           (text.contains(u'/') || QFileInfo::exists(text));
-}
-
 bool NamesLineDirectly(const QString& text) {
-    return LooksLikeNetworkAddress(text.toStdString()) || IsDevicePath(text);
+    return ledsign::NamesLineDirectly(text.toStdString());
 }
 
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
-    int number = 0;
-    if (const auto com = ComNumber(text)) {
-        number = *com;
-    } else if (NamesLineDirectly(text)) {
-        std::string device = text.toStdString();
-        if (LooksLikeNetworkAddress(device) && !ParseNetworkAddress(device)) {
+    const PortTextResult result = PortForText(text.toStdString(), ports);
+    switch (result.error) {
+        case PortTextError::kNone:
+            return result.port;
+        case PortTextError::kBadNetworkAddress:
             Fail(QStringLiteral("bad network port \"%1\": give tcp://HOST:PORT or "
                                 "rfc2217://HOST:PORT")
                      .arg(text));
             return std::nullopt;
-        }
-        if (!LooksLikeNetworkAddress(device))
-            device = QDir::cleanPath(QFileInfo(text).absoluteFilePath()).toStdString();
-        const auto known = ports.PortForDevice(device);
-        number = known ? *known : FreePortNumber(ports);
-        if (!known)
-            ports.SetDirect(number, device);
-    } else {
-        Fail(QStringLiteral("bad port \"%1\": give COMn, a device path, tcp://HOST:PORT or "
-                            "rfc2217://HOST:PORT")
-                 .arg(text));
-        return std::nullopt;
+        case PortTextError::kBadText:
+            Fail(QStringLiteral("bad port \"%1\": give COMn, a device path, tcp://HOST:PORT or "
+                                "rfc2217://HOST:PORT")
+                     .arg(text));
+            return std::nullopt;
+        case PortTextError::kNoDevice:
+            Fail(QStringLiteral("COM%1 has no device: map it in the PORTS section of %2")
+                     .arg(result.port)
+                     .arg(Settings(DefaultProjectFolder()).FilePath()));
+            return std::nullopt;
     }
-    if (ports.DevicePath(number).empty()) {
-        Fail(QStringLiteral("COM%1 has no device: map it in the PORTS section of %2")
-                 .arg(number)
-                 .arg(Settings(DefaultProjectFolder()).FilePath()));
-        return std::nullopt;
-    }
-    return number;
+    return std::nullopt;
 }
 
 void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports) {

@@ -48,15 +48,11 @@ struct ResolvedLink {
 // found or the port is not usable.
 std::optional<ResolvedLink> ResolveLink(const LinkOptions& options);
 
-// True when text names a device rather than a COM number: a path, absolute or relative to the
-// current folder, or the name of a file here.
-bool IsDevicePath(const QString& text);
 // True when text names the line itself: a device path or a network address.
 bool NamesLineDirectly(const QString& text);
 
-// The COM number for "COMn", "n", a device path or a network address (which gets a free number
-// in ports when no number leads to it). Prints why and returns none when it is none of these
-// or has no device.
+// The COM number for "COMn", "n", a device path or a network address (PortForText). Prints why
+// and returns none when it is none of these or has no device.
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
 
 inline QString NoCardFound() {

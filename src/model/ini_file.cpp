@@ -148,7 +148,10 @@ QList<std::pair<QString, QString>> IniFile::Section(const QString& section) cons
     return entries;
 }
 
-void IniFile::SetValue(const QString& section, const QString& key, const QString& value) {
+namespace {
+
+// "key=value" as reading gives the value back.
+QString EntryLine(const QString& key, const QString& value) {
     // A line break in a value would turn its tail into a key of its own.
     QString clean = value;
     clean.remove(u'\r');
@@ -157,7 +160,13 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
     // either would change, so a path ending in a space reads back as written.
     if (clean != clean.trimmed() || HasSurroundingQuotes(clean))
         clean = u'"' + clean + u'"';
-    const QString line = key + u'=' + clean;
+    return key + u'=' + clean;
+}
+
+}  // namespace
+
+void IniFile::SetValue(const QString& section, const QString& key, const QString& value) {
+    const QString line = EntryLine(key, value);
     int s = FindSection(section);
     if (s < 0) {
         lines_.append(u'[' + section + u']');
@@ -176,6 +185,38 @@ void IniFile::SetValue(const QString& section, const QString& key, const QString
     while (end > s + 1 && lines_[end - 1].trimmed().isEmpty())
         --end;
     lines_.insert(end, line);
+}
+
+QList<int> IniFile::KeyLines(const QString& section,
+                             const std::function<bool(const QString&)>& same) const {
+    QList<int> found;
+    const int s = FindSection(section);
+    if (s < 0)
+        return found;
+    for (int i = s + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+        QString k;
+        QString v;
+        if (!IsComment(lines_[i]) && SplitEntry(lines_[i], k, v) && same(k))
+            found.append(i);
+    }
+    return found;
+}
+
+void IniFile::ReplaceValue(const QString& section, const std::function<bool(const QString&)>& same,
+                           const QString& key, const QString& value) {
+    const QList<int> found = KeyLines(section, same);
+    if (found.isEmpty())
+        return SetValue(section, key, value);
+    for (qsizetype i = found.size() - 1; i > 0; --i)
+        lines_.removeAt(found[i]);
+    lines_[found.front()] = EntryLine(key, value);
+}
+
+bool IniFile::RemoveKeys(const QString& section, const std::function<bool(const QString&)>& same) {
+    const QList<int> found = KeyLines(section, same);
+    for (qsizetype i = found.size() - 1; i >= 0; --i)
+        lines_.removeAt(found[i]);
+    return !found.isEmpty();
 }
 
 bool IniFile::Save() const {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace ledsign {
@@ -28,6 +29,13 @@ class IniFile {
 
     // Sets a key in memory (adding the section and key when missing).
     void SetValue(const QString& section, const QString& key, const QString& value);
+    // Sets key=value in place of the first line of the section whose key `same` accepts and
+    // drops that key's other lines (a key spelled two ways, or written twice); adds it as
+    // SetValue does when there is none. Comments and other keys stay where they are.
+    void ReplaceValue(const QString& section, const std::function<bool(const QString&)>& same,
+                      const QString& key, const QString& value);
+    // Drops every line of the section whose key `same` accepts; false when there was none.
+    bool RemoveKeys(const QString& section, const std::function<bool(const QString&)>& same);
     // Writes the file atomically, creating it when missing. False when it cannot be written,
     // or when the file was not intact (writing would lose every line it could not read).
     bool Save() const;
@@ -37,6 +45,9 @@ class IniFile {
     QString ToText() const;
 
   private:
+    // Lines of the section whose key `same` accepts, in file order.
+    QList<int> KeyLines(const QString& section,
+                        const std::function<bool(const QString&)>& same) const;
     // Index of the section header line, or -1.
     int FindSection(const QString& section) const;
     // Index of the key's line inside the section starting at sectionLine, or -1.

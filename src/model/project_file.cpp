@@ -1,5 +1,6 @@
 #include "project_file.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <pugixml.hpp>
 
@@ -151,6 +152,38 @@ LoadResult ReadPrograms(const pugi::xml_node& screenNode, ProjectModel& project)
     return {};
 }
 
+// The signs last sent to together: an element after "Screen" that readers of the plain
+// format pass over, written only once the project has been sent to several signs.
+constexpr const char* kSendPortsElement = "SendTo";
+constexpr const char* kSendPortElement = "Sign";
+constexpr const char* kSendPortAttribute = "port";
+constexpr int kFirstSendPort = 1;  // COM1 … COM1024, as the port map numbers them
+constexpr int kLastSendPort = 1024;
+
+void WriteSendPorts(pugi::xml_node root, const std::vector<int>& ports) {
+    if (ports.empty())
+        return;
+    pugi::xml_node list = root.append_child(kSendPortsElement);
+    for (const int port : ports)
+        list.append_child(kSendPortElement).append_attribute(kSendPortAttribute) = port;
+}
+
+// Entries that name no COM number, or one named before, are passed over: the list only
+// offers signs, so a damaged one must not cost the project.
+std::vector<int> ReadSendPorts(const pugi::xml_node& root) {
+    std::vector<int> ports;
+    for (const pugi::xml_node& sign : root.child(kSendPortsElement).children(kSendPortElement)) {
+        const int port = sign.attribute(kSendPortAttribute).as_int(0);
+        if (port < kFirstSendPort || port > kLastSendPort ||
+            std::find(ports.begin(), ports.end(), port) != ports.end())
+            continue;
+        ports.push_back(port);
+        if (ports.size() >= static_cast<size_t>(kLastSendPort))
+            break;
+    }
+    return ports;
+}
+
 }  // namespace
 
 QString SavedScreenName(const ScreenParams& screen) {
@@ -184,6 +217,7 @@ std::string ProjectToXml(const ProjectModel& project) {
             }
         }
     }
+    WriteSendPorts(root, project.sendPorts);
     StringWriter writer;
     doc.save(writer, "\t", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.text;
@@ -241,6 +275,7 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
         return r;
     if (LoadResult r = ReadPrograms(screenNode, loaded); !r)
         return r;
+    loaded.sendPorts = ReadSendPorts(doc.child("LEDProject"));
     if (loaded.programCount() == 0) {
         // A project always has a program to edit and send: a file without one opens with the
         // default program, as a new project does.

@@ -34,6 +34,7 @@ void ProjectModel::Clear() {
     currentProgram = nullptr;
     nextProgramNumber = 0;
     screen.NodeName = kDefaultScreenName;
+    sendPorts.clear();
 }
 
 void ProjectModel::ResetAllPlay() {
@@ -60,6 +61,7 @@ void ProjectModel::TakeContentFrom(ProjectModel&& other) {
     programs_ = std::move(other.programs_);
     other.programs_.clear();
     nextProgramNumber = other.nextProgramNumber;
+    sendPorts = std::move(other.sendPorts);
     currentProgram = other.currentProgram;
     other.currentProgram = nullptr;
     previewIndex = 0;

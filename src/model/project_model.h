@@ -42,6 +42,10 @@ class ProjectModel {
     ProgramNode* currentProgram = nullptr;
     int32_t previewIndex = 0;
     ScreenParams screen;
+    // COM numbers of the signs the project was last sent to together (several at once), so
+    // that the next such send offers them again; empty until then. Kept in the file only when
+    // not empty.
+    std::vector<int> sendPorts;
 
   private:
     std::vector<std::unique_ptr<ProgramNode>> programs_;

@@ -64,17 +64,41 @@ bool Settings::WriteLastProject(const QString& path) const {
     return ini.Save();
 }
 
+namespace {
+
+// The COM number a "PORTS" key names ("COM5", "com05"); 0 for any other key.
+int PortKeyNumber(const QString& key) {
+    if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+        return 0;
+    bool ok = false;
+    const int number = key.mid(3).toInt(&ok);
+    return ok && number >= 1 && number <= 1024 ? number : 0;
+}
+
+}  // namespace
+
 QList<std::pair<int, QString>> Settings::PortOverrides() const {
     QList<std::pair<int, QString>> ports;
     for (const auto& [key, value] : IniFile(FilePath()).Section(kPortsSection)) {
-        if (!key.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive) || value.isEmpty())
-            continue;
-        bool ok = false;
-        const int number = key.mid(3).toInt(&ok);
-        if (ok && number >= 1 && number <= 1024)
+        if (const int number = PortKeyNumber(key); number != 0 && !value.isEmpty())
             ports.append({number, value});
     }
     return ports;
+}
+
+bool Settings::WritePortOverride(int port, const QString& device) const {
+    IniFile ini(FilePath());
+    ini.ReplaceValue(
+        kPortsSection, [port](const QString& key) { return PortKeyNumber(key) == port; },
+        QStringLiteral("COM%1").arg(port), device);
+    return ini.Save();
+}
+
+bool Settings::RemovePortOverride(int port) const {
+    IniFile ini(FilePath());
+    return ini.RemoveKeys(kPortsSection, [port](const QString& key) {
+        return PortKeyNumber(key) == port;
+    }) && ini.Save();
 }
 
 QString AutomaticProjectName(const QDateTime& localTime) {

@@ -39,6 +39,11 @@ class Settings {
     bool WriteLastProject(const QString& path) const;
     // The "PORTS" section: COM number → device path overrides ("COM5=/dev/ttyUSB0").
     QList<std::pair<int, QString>> PortOverrides() const;
+    // Maps COM `port` to `device` in "PORTS" (in place of the entry it had, however its key
+    // was spelled) or removes its entry; the rest of the file stays as it was. False when the
+    // file cannot be written (or, for removing, had no such entry).
+    bool WritePortOverride(int port, const QString& device) const;
+    bool RemovePortOverride(int port) const;
 
   private:
     QString folder_;

@@ -5,7 +5,9 @@
 // Coordinates are dots with the origin at the top-left of the W × H working bitmaps.
 // UI thread only.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "render/surface.h"
 
@@ -21,6 +23,15 @@ FontRequest FlyInFont();
 // run out before it (a then holds the complete last row), and -1 when the area is narrower
 // than one slot.
 int DrawFlyInFrame(const std::u32string& chars, int areaWidth, int areaHeight, Surface& a,
+                   Surface& b, int n);
+
+// One flying item: a character, or a picture's dots (picture_dots.h, fitted to one slot's
+// width and the area's height) that flies like a character.
+struct FlyInItem {
+    char32_t ch = 0;
+    std::shared_ptr<const QImage> picture;
+};
+int DrawFlyInFrame(const std::vector<FlyInItem>& items, int areaWidth, int areaHeight, Surface& a,
                    Surface& b, int n);
 
 }  // namespace ledsign

@@ -55,6 +55,8 @@ QString UndrawableCharacters(const CText& area) {
     reader.PrepareScan();
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
+        if (run.picture)
+            continue;
         const QFont font = MakeFont(flyIn ? FlyInFont() : RunFont(run.format));
         for (const char32_t ch : DecodeRunText(run.text).toStdU32String()) {
             if (IsControl(ch) || !seen.insert(ch).second)

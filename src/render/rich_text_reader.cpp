@@ -308,7 +308,15 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "uc") {
         if (hasParameter)
             SetUnicodeSkip(negative_ ? 0 : parameter_);
-    } else if (w == "pict") {
+    } else if (w == "pard") {
+        format_.align = ParagraphAlign::kLeft;  // the paragraph defaults again
+    } else if (w == "ql" || w == "qj" || w == "qd") {
+        format_.align = ParagraphAlign::kLeft;  // dots are never spread out to both edges
+    } else if (w == "qc") {
+        format_.align = ParagraphAlign::kCentre;
+    } else if (w == "qr") {
+        format_.align = ParagraphAlign::kRight;
+    } else if (w == "pict" || w == "nonshppict") {
         SkipRestOfGroup();
     } else if (w == "par") {
         // Travels at the start of the next run; a mark alone does not make a run.
@@ -326,10 +334,44 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "rdblquote") {
         AddText("\xA1\xB1");
     }
-    // Every other word (rtf, ansi, pard, plain, lang, tab, s, …) is ignored.
+    // Every other word (rtf, ansi, plain, lang, tab, s, …) is ignored.
+}
+
+bool RichTextReader::AtShapePicture() const {
+    static constexpr std::string_view kShapePicture = "\\shppict";
+    size_t at = position_ + 1;
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\r' || text_[at] == '\n'))
+        ++at;
+    return std::string_view(text_).substr(at, kShapePicture.size()) == kShapePicture &&
+           (at + kShapePicture.size() >= text_.size() ||
+            !IsAsciiLetter(static_cast<uint8_t>(text_[at + kShapePicture.size()])));
+}
+
+bool RichTextReader::ReadPicture(TextRun& run) {
+    auto picture = std::make_shared<RtfPicture>(ReadPictureGroup(text_, position_));
+    if (!picture->usable())
+        return false;
+    run.text.clear();
+    AppendUnicodeUnit(run.text, kPictureCharacter);
+    run.format = format_;
+    run.picture = std::move(picture);
+    return true;
 }
 
 int RichTextReader::NextRun(RunFormat& format, std::string& text) {
+    TextRun run;
+    const int result = NextRun(run);
+    if (result == kRun) {
+        format = std::move(run.format);
+        text = std::move(run.text);
+    }
+    return result;
+}
+
+int RichTextReader::NextRun(TextRun& run) {
+    run.picture.reset();
+    RunFormat& format = run.format;
+    std::string& text = run.text;
     collected_.clear();
     for (;;) {
         if (AtEnd()) {
@@ -370,7 +412,9 @@ int RichTextReader::NextRun(RunFormat& format, std::string& text) {
             return kScanEnded;
         if (result == kSymbol) {
             const uint8_t symbol = Byte();
-            if (symbol == '*') {
+            if (symbol == '*' && AtShapePicture()) {
+                ++position_;  // the group's own words are ignored; its \pict is read
+            } else if (symbol == '*') {
                 SkipRestOfGroup();
                 if (!AtEnd()) {
                     ++position_;
@@ -410,6 +454,18 @@ int RichTextReader::NextRun(RunFormat& format, std::string& text) {
             text = collected_;
             format = format_;
             return kRun;
+        }
+        if (word_ == "pict") {
+            if (!collected_.empty()) {
+                // Paragraph marks before the picture end their lines in the text's font.
+                position_ = markPosition_;
+                text = collected_;
+                format = format_;
+                return kRun;
+            }
+            if (ReadPicture(run))
+                return kRun;
+            continue;
         }
         ApplyWord(result == kWordWithParameter);
     }

@@ -15,9 +15,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "render/picture_group.h"
 #include "render/run_format.h"
 
 namespace ledsign {
@@ -26,6 +28,9 @@ struct TextRun {
     std::string text;  // never empty; GBK bytes with marked \uN characters (run_text.h); line
                        // feeds only at the start (see NextRun)
     RunFormat format;
+    // A picture run ({\pict} group): text is the marked kPictureCharacter alone, drawn as the
+    // picture. Null for text.
+    std::shared_ptr<const RtfPicture> picture;
 };
 
 struct FontTableEntry {
@@ -56,9 +61,12 @@ class RichTextReader {
     // The next run in document order: kRun with the outputs filled, or kScanEnded. A paragraph
     // mark's line feed travels at the start of the following run; the line feeds of trailing
     // paragraph marks are never returned. Text after the last control word is returned as a
-    // final run.
+    // final run. A picture that can be decoded is a run of its own; line feeds before it are
+    // returned first as a run without other text. Pictures of kinds no reader knows, and the
+    // {\nonshppict} stand-ins of word processors, are passed over.
+    int NextRun(TextRun& run);
+    // The same without the picture (a picture run's text still marks its place).
     int NextRun(RunFormat& format, std::string& text);
-    int NextRun(TextRun& run) { return NextRun(run.format, run.text); }
     // Ends a scan: back to the start with a cleared format (text and font table stay).
     void RewindScan();
 
@@ -74,6 +82,10 @@ class RichTextReader {
     bool ReadFontEntry();
     void ApplyWord(bool hasParameter);
     void SkipRestOfGroup();
+    // On the '*' of "{\*\shppict": a word processor's picture, read as the picture it holds.
+    bool AtShapePicture() const;
+    // After the word "pict": the picture run when the group holds a usable picture.
+    bool ReadPicture(TextRun& run);
     void ResetScan();
     bool AtEnd() const { return position_ >= text_.size(); }
     uint8_t Byte() const { return static_cast<uint8_t>(text_[position_]); }

@@ -6,6 +6,9 @@
 
 namespace ledsign {
 
+// Where a paragraph's lines sit across the area (\ql, \qc, \qr; \pard puts it back to left).
+enum class ParagraphAlign : uint8_t { kLeft = 0, kCentre = 1, kRight = 2 };
+
 struct RunFormat {
     uint8_t bold = 0;
     uint8_t underline = 0;
@@ -13,6 +16,9 @@ struct RunFormat {
     uint8_t strikeout = 0;
     int32_t points = 0;  // font size in whole points; 0 = not given
     std::string face;    // face name in code page 936 (GBK); empty = not given, at most 511 bytes
+    // The alignment of the paragraph the run's text belongs to (a paragraph property that
+    // travels with the runs, as the other words do).
+    ParagraphAlign align = ParagraphAlign::kLeft;
 
     friend bool operator==(const RunFormat&, const RunFormat&) = default;
 };

@@ -12,6 +12,8 @@
 namespace ledsign {
 
 inline constexpr char kUnicodeMark = '\xFF';
+// What marks a picture's place in its run (TextRun::picture says which picture).
+inline constexpr char16_t kPictureCharacter = 0xFFFC;
 
 // Appends one UTF-16 code unit in the marked form.
 void AppendUnicodeUnit(std::string& runText, char16_t unit);

@@ -173,6 +173,10 @@ int Surface::DrawText(int x, int y, const QString& text) {
     return pen - x;
 }
 
+void Surface::DrawDots(int x, int y, const QImage& dots) {
+    Painter().drawImage(QPoint(x, y), dots);
+}
+
 void Surface::CopyFrom(const QImage& source, const QRect& sourceRect, const QPoint& dest) {
     QPainter& p = Painter();
     p.save();

@@ -83,6 +83,10 @@ class Surface {
     // Draws text with its cell's top-left corner at (x, y); returns the advance in dots.
     int DrawText(int x, int y, const QString& text);
 
+    // Draws a picture's dots (picture_dots.h) with their top-left corner at (x, y): lit dots
+    // as text is drawn, dark dots leave what is beneath.
+    void DrawDots(int x, int y, const QImage& dots);
+
     // Copies a rectangle of another image (plain source copy, no blending) to dest.
     void CopyFrom(const QImage& source, const QRect& sourceRect, const QPoint& dest);
     // Copies within this surface (the source is read before anything is written).

@@ -1,5 +1,6 @@
 #include "render/text_area_draw.h"
 
+#include "render/aligned_layout.h"
 #include "render/page_bits.h"
 #include "render/rich_text_reader.h"
 #include "render/screen_entry.h"
@@ -19,6 +20,10 @@ class OnePageSink : public PageSink {
         if (page == page_)
             surface_.DrawText(origin_.x() + x, origin_.y() + y, text);
     }
+    void DrawPicture(int page, int x, int y, const QImage& dots) override {
+        if (page == page_)
+            surface_.DrawDots(origin_.x() + x, origin_.y() + y, dots);
+    }
     bool PageComplete(int page) override { return page >= page_; }
 
   private:
@@ -35,6 +40,9 @@ class CardPagesSink : public PageSink {
         : surface_(surface), area_(area), dots_(dots), entries_(entries) {}
 
     void Draw(int, int x, int y, const QString& text) override { surface_.DrawText(x, y, text); }
+    void DrawPicture(int, int x, int y, const QImage& dots) override {
+        surface_.DrawDots(x, y, dots);
+    }
     bool PageComplete(int) override {
         surface_.Flush();
         AppendPageBits(surface_.image(), area_.Width(), area_.Height(), dots_);
@@ -62,9 +70,8 @@ int LayOut(CText& area, Surface& surface, PageSink& sink) {
     }
     LayoutCursor cursor;
     const LayoutArea size{area.Width(), area.Height()};
-    const int result = area.type == kAreaMultiLine
-                           ? LayoutMultiLine(reader, surface, size, sink, cursor)
-                           : LayoutSingleLine(reader, surface, size, sink, cursor);
+    const int result = LayoutAligned(area.type == kAreaMultiLine, reader, surface, size,
+                                     CentresLinesVertically(area.RichTextBytes()), sink, cursor);
     area.penX = cursor.penX;
     area.penY = cursor.penY;
     area.lineHeight = cursor.lineHeight;

@@ -1,9 +1,11 @@
 #include "render/text_area_play.h"
 
 #include <string>
+#include <vector>
 
 #include "render/enter_effects.h"
 #include "render/fly_in.h"
+#include "render/picture_dots.h"
 #include "render/rich_text_reader.h"
 #include "render/run_text.h"
 #include "render/text_area_draw.h"
@@ -40,13 +42,21 @@ int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n) {
     // Multi-line text with a run too tall for the area gives the card nothing to play.
     if (area.type == kAreaMultiLine && !MultiLineFontsFit(reader, a, area.Height()))
         return -1;
-    std::u32string chars;
+    std::vector<FlyInItem> items;
     reader.PrepareScan();
     TextRun run;
-    while (reader.NextRun(run) == RichTextReader::kRun)
-        chars += DecodeRunText(run.text).toStdU32String();
+    while (reader.NextRun(run) == RichTextReader::kRun) {
+        if (run.picture) {
+            // A picture that cannot be decoded does not fly.
+            if (auto dots = CachedPictureDots(*run.picture, QSize(kFlyInSlot, area.Height())))
+                items.push_back({kPictureCharacter, std::move(dots)});
+            continue;
+        }
+        for (const char32_t ch : DecodeRunText(run.text).toStdU32String())
+            items.push_back({ch, nullptr});
+    }
     reader.RewindScan();
-    return DrawFlyInFrame(chars, area.Width(), area.Height(), a, b, n);
+    return DrawFlyInFrame(items, area.Width(), area.Height(), a, b, n);
 }
 
 }  // namespace ledsign

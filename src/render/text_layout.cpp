@@ -1,7 +1,9 @@
 #include "render/text_layout.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "render/picture_dots.h"
 #include "render/run_text.h"
 
 namespace ledsign {
@@ -47,6 +49,16 @@ QString CharText(char32_t ch) {
     return QString::fromUcs4(&ch, 1);
 }
 
+// The dots of a picture run fitted to limit; null for text and for pictures that cannot be
+// decoded.
+std::shared_ptr<const QImage> RunPicture(const TextRun& run, QSize limit) {
+    return run.picture ? CachedPictureDots(*run.picture, limit) : nullptr;
+}
+
+bool IsPicture(const TextRun& run, char32_t ch) {
+    return run.picture && ch == kPictureCharacter;
+}
+
 }  // namespace
 
 int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
@@ -57,17 +69,23 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
     cursor.penX = 0;
     int page = 0;
     int lastWidth = 0;
+    std::optional<ParagraphAlign> align;  // the first paragraph's, for the whole strip
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
         const std::u32string chars = RunCharacters(run.text);
+        const std::shared_ptr<const QImage> picture = RunPicture(run, QSize(0, h));
         size_t i = 0;
         while (i < chars.size()) {
             const char32_t ch = chars[i];
-            if (ch == kLineFeed) {  // one endless line: paragraph breaks do not count
+            const bool isPicture = IsPicture(run, ch);
+            // One endless line: paragraph breaks do not count.
+            if (ch == kLineFeed || (isPicture && !picture)) {
                 ++i;
                 continue;
             }
+            if (!align)
+                align = run.format.align;
             if (cursor.penX > w) {
                 if (sink.PageComplete(page))
                     return page;
@@ -77,15 +95,19 @@ int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, 
                 cursor.penX -= w + lastWidth;
                 continue;
             }
-            const QSize size = surface.MeasureChar(ch);
+            const QSize size = isPicture ? picture->size() : surface.MeasureChar(ch);
             cursor.penY = (h - size.height()) / 2;  // each character centred on its own
-            sink.Draw(page, cursor.penX, cursor.penY, CharText(ch));
+            if (isPicture)
+                sink.DrawPicture(page, cursor.penX, cursor.penY, *picture);
+            else
+                sink.Draw(page, cursor.penX, cursor.penY, CharText(ch));
             cursor.penX += size.width();
             lastWidth = size.width();
             if (cursor.penX <= w)
                 ++i;
         }
     }
+    sink.LineEnded({page, 0, h, cursor.penX, align.value_or(ParagraphAlign::kLeft)});
     return page;
 }
 
@@ -96,10 +118,19 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
     const int h = area.height;
     cursor = LayoutCursor{};
     int page = 0;
+    ParagraphAlign lineAlign = ParagraphAlign::kLeft;
+    const auto endLine = [&](int width) {
+        sink.LineEnded({page, cursor.penY, cursor.lineHeight, width, lineAlign});
+        lineAlign = ParagraphAlign::kLeft;
+    };
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         surface.SelectRunFont(run.format);
-        const int th = surface.CellHeight();
+        const std::shared_ptr<const QImage> picture = RunPicture(run, QSize(w, h));
+        if (run.picture && !picture)
+            continue;  // takes no room
+        // A picture run is as high as its picture, which always fits.
+        const int th = picture ? picture->height() : surface.CellHeight();
         if (th > h)
             return -1;
         cursor.lineHeight = std::max(cursor.lineHeight, th);
@@ -109,8 +140,12 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
         // Segments sit on the line's bottom as far as its height is known when they are drawn.
         const auto drawSegment = [&](size_t end) {
             if (end > segmentStart) {
-                sink.Draw(page, cursor.penX, cursor.penY + cursor.lineHeight - th,
-                          QString::fromUcs4(chars.data() + segmentStart, end - segmentStart));
+                const int y = cursor.penY + cursor.lineHeight - th;
+                if (picture)
+                    sink.DrawPicture(page, cursor.penX, y, *picture);
+                else
+                    sink.Draw(page, cursor.penX, y,
+                              QString::fromUcs4(chars.data() + segmentStart, end - segmentStart));
             }
             segmentStart = end;
         };
@@ -121,6 +156,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
             if (ch == kLineFeed) {
                 // Text before a line feed inside a run belongs to the line the feed ends.
                 drawSegment(i);
+                endLine(x);
                 if (cursor.penY + cursor.lineHeight > h) {
                     if (sink.PageComplete(page))
                         return page;
@@ -135,16 +171,19 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
                 segmentStart = ++i;
                 continue;
             }
-            const QSize size = surface.MeasureChar(ch);
+            const QSize size = IsPicture(run, ch) ? picture->size() : surface.MeasureChar(ch);
             if (size.width() > w) {
                 // Wider than the area: drawn cut at the right edge; the rest of the run is lost.
+                lineAlign = run.format.align;
                 runEnd = i + 1;
                 break;
             }
             if (x + size.width() <= w && cursor.penY + cursor.lineHeight <= h) {
                 x += size.width();
+                lineAlign = run.format.align;
                 ++i;
             } else if (cursor.penY + cursor.lineHeight > h) {
+                endLine(x);
                 if (sink.PageComplete(page))
                     return page;
                 ++page;
@@ -153,6 +192,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
                 x = 0;
             } else {
                 drawSegment(i);
+                endLine(x);
                 cursor.penY += cursor.lineHeight;
                 cursor.lineHeight = size.height();
                 cursor.penX = 0;
@@ -162,6 +202,7 @@ int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, P
         drawSegment(runEnd);
         cursor.penX = x;  // the next run continues on the same line
     }
+    endLine(cursor.penX);
     return page;
 }
 
@@ -169,6 +210,8 @@ bool MultiLineFontsFit(RichTextReader& reader, Surface& surface, int height) {
     const LayoutScope scope(reader, surface);
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
+        if (run.picture)
+            continue;  // made to fit
         surface.SelectRunFont(run.format);
         if (surface.CellHeight() > height)
             return false;

@@ -15,15 +15,30 @@
 
 namespace ledsign {
 
+// A line as the layout leaves it: the page it is on, its top and height, and how far its
+// text reaches from the area's left edge (dots). A multi-line line that a page break cuts
+// ends once on each page; single-line text is one line, reported when the layout ends.
+struct LineExtent {
+    int page = 0;
+    int top = 0;
+    int height = 0;
+    int width = 0;
+    ParagraphAlign align = ParagraphAlign::kLeft;  // the paragraph of the line's last text
+};
+
 class PageSink {
   public:
     virtual ~PageSink() = default;
     // Draws text on `page`, its cell's top-left corner at (x, y), in the font the layout has
     // selected on the measuring surface.
     virtual void Draw(int page, int x, int y, const QString& text) = 0;
+    // Draws a picture's dots (picture_dots.h) on `page`, their top-left corner at (x, y).
+    virtual void DrawPicture(int page, int x, int y, const QImage& dots) = 0;
     // The layout has moved past `page`: nothing more is drawn on it. True stops the layout,
     // which then returns `page`.
     virtual bool PageComplete(int page) = 0;
+    // A line has ended; everything drawn since the previous line ended belongs to it.
+    virtual void LineEnded(const LineExtent& /*line*/) {}
 };
 
 // The layout cursor as it stands when a layout returns.
@@ -42,7 +57,10 @@ struct LayoutArea {
 // rewind it before they return. Runs' fonts are selected on `surface`, which is used for
 // measuring; the font it had before is selected again at the end. They return the last page
 // reached (the page a sink stopped at, or the last page of the text), or -1 when a multi-line
-// run's font is taller than the area. An area of zero or negative width with a sink that
+// run's font is taller than the area. Pictures are runs too: shown at their own size made to
+// fit the area's height (and, for multi-line text, its width), each advancing by its width
+// and, on a multi-line line, as high as a font of its height; a picture that cannot be
+// decoded takes no room. An area of zero or negative width with a sink that
 // never stops would never end; callers keep width and height positive then.
 int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
                      LayoutCursor& cursor);

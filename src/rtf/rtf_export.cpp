@@ -6,9 +6,12 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/ansi_codec.h"
+#include "rtf/rtf_picture.h"
+#include "rtf/rtf_layout_options.h"
 
 namespace ledsign {
 
@@ -112,6 +115,17 @@ void AppendAnsi(std::string& out, const std::string& bytes) {
     }
 }
 
+// The paragraph word for a block's alignment; empty for left (and for justified text, which
+// the sign lays out as left).
+const char* AlignmentOf(const QTextBlock& block) {
+    const Qt::Alignment horizontal = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignHCenter)
+        return "\\qc";
+    if (horizontal & (Qt::AlignRight | Qt::AlignTrailing))
+        return "\\qr";
+    return "";
+}
+
 class RtfWriter {
   public:
     explicit RtfWriter(const QTextDocument& document) : document_(document) {}
@@ -120,13 +134,17 @@ class RtfWriter {
         CollectTables();
         body_ = "\\viewkind4\\uc1\\pard";
         for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+            WriteAlignment(AlignmentOf(block));
             bool wroteText = false;
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
                 const QTextFragment piece = fragment.fragment();
                 if (!piece.isValid() || piece.text().isEmpty())
                     continue;
                 WriteFormat(Describe(piece.charFormat(), document_));
-                WriteText(piece.text());
+                if (const auto picture = PictureOfFormat(piece.charFormat()))
+                    WritePictures(*picture, piece.text());
+                else
+                    WriteText(piece.text());
                 wroteText = true;
             }
             if (!wroteText)
@@ -156,6 +174,8 @@ class RtfWriter {
             }
             rtf += "}\n";
         }
+        if (CentresLinesVertically(document_))
+            rtf += "{\\*\\ledsignvalign center}\n";
         rtf += body_;
         rtf += "}\n";
         return QByteArray::fromStdString(rtf);
@@ -226,6 +246,15 @@ class RtfWriter {
         if (wanted != current)
             Word(wanted ? on : off);
         current = wanted;
+    }
+
+    // Only a paragraph that is not left-aligned says so; \pard brings back the default, so a
+    // document without alignment is written as it always was.
+    void WriteAlignment(const char* word) {
+        if (std::string_view(word) == alignment_)
+            return;
+        Word(*word ? word : "\\pard");
+        alignment_ = word;
     }
 
     void WriteFormat(const RtfFormat& format) {
@@ -300,6 +329,16 @@ class RtfWriter {
         flushWide();
     }
 
+    // One group per picture character (equal pictures side by side share a fragment).
+    void WritePictures(const RtfPicture& picture, const QString& text) {
+        const std::string group = WritePictureGroup(picture);
+        for (const QChar c : text) {
+            if (c == QChar::ObjectReplacementCharacter)
+                body_ += group;
+        }
+        pendingSpace_ = false;
+    }
+
     void Symbol(const char* symbol) {
         BeginText();
         body_ += symbol;
@@ -337,6 +376,7 @@ class RtfWriter {
     std::string body_;
     bool pendingSpace_ = false;
     bool languageWritten_ = false;
+    std::string alignment_;  // the paragraph word in force; empty = left
     int color_ = 0;
     bool bold_ = false;
     bool italic_ = false;

@@ -15,6 +15,8 @@
 
 #include "model/ansi_codec.h"
 #include "rtf/rtf_charset.h"
+#include "rtf/rtf_picture.h"
+#include "rtf/rtf_layout_options.h"
 #include "rtf/rtf_tokenizer.h"
 
 namespace ledsign {
@@ -42,7 +44,8 @@ struct GroupState {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int unicodeSkip = 1;  // \ucN: fallback characters that follow each \uN
+    int unicodeSkip = 1;                  // \ucN: fallback characters that follow each \uN
+    Qt::Alignment align = Qt::AlignLeft;  // of the paragraph the text belongs to
 };
 
 // Whether two states give text the same character format.
@@ -60,43 +63,15 @@ struct FontEntry {
 // Groups whose content is never text of the document.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "annotation",
-        "bkmkstart",
-        "bkmkend",
-        "datastore",
-        "do",
-        "fldinst",
-        "filetbl",
-        "footer",
-        "footerf",
-        "footerl",
-        "footerr",
-        "footnote",
-        "generator",
-        "header",
-        "headerf",
-        "headerl",
-        "headerr",
-        "info",
-        "latentstyles",
-        "listoverridetable",
-        "listtable",
-        "nonshppict",
-        "object",
-        "pict",
-        "pn",
-        "private",
-        "revtbl",
-        "rsidtbl",
-        "rxe",
-        "shpinst",
-        "stylesheet",
-        "tc",
-        "themedata",
-        "txe",
-        "xe",
-        "xmlnstbl",
-        "colorschememapping",
+        "annotation", "bkmkstart",  "bkmkend",      "datastore",
+        "do",         "fldinst",    "filetbl",      "footer",
+        "footerf",    "footerl",    "footerr",      "footnote",
+        "generator",  "header",     "headerf",      "headerl",
+        "headerr",    "info",       "latentstyles", "listoverridetable",
+        "listtable",  "nonshppict", "object",       "pn",
+        "private",    "revtbl",     "rsidtbl",      "rxe",
+        "shpinst",    "stylesheet", "tc",           "themedata",
+        "txe",        "xe",         "xmlnstbl",     "colorschememapping",
     };
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
@@ -129,7 +104,7 @@ class RtfImporter {
   public:
     RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base,
                 qsizetype maxChars)
-        : tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
+        : rtf_(rtf), tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
         GroupState initial;
         initial.bold = base.fontWeight() > QFont::Medium;
         initial.italic = base.fontItalic();
@@ -156,6 +131,10 @@ class RtfImporter {
         FlushText();
         if (!cut_)
             DropFinalParagraphMark();
+        if (!afterParagraph_)
+            AlignParagraph(closingAlign_.value_or(top().align));  // a last paragraph, no mark
+        if (verticalCentre_)
+            SetCentresLinesVertically(*cursor_.document(), true);
         return !cut_;
     }
 
@@ -209,6 +188,8 @@ class RtfImporter {
 
     // Returns false when the document's outermost group has closed.
     bool Handle(const RtfToken& token) {
+        const bool afterStar = afterStar_;
+        afterStar_ = false;
         switch (token.kind) {
             case RtfToken::kGroupStart:
                 if (stack_.size() < kMaxGroupDepth)
@@ -217,8 +198,17 @@ class RtfImporter {
                     ++flattenedGroups_;
                 return true;
             case RtfToken::kGroupEnd:
+                if (readingVerticalAlign_)
+                    verticalCentre_ = verticalAlign_ == "center";
+                readingVerticalAlign_ = false;
                 return CloseGroup();
             case RtfToken::kWord:
+                if (afterStar && token.word == "shppict") {
+                    // A word processor's picture: its \pict is read, its stand-in skipped.
+                    top().destination = stack_.size() > 1 ? stack_[stack_.size() - 2].destination
+                                                          : Destination::kBody;
+                    return true;
+                }
                 ApplyWord(token);
                 return true;
             case RtfToken::kSymbol:
@@ -243,6 +233,8 @@ class RtfImporter {
             FinishFont();
         if (stack_.size() <= 1)
             return true;  // a stray '}' before the document's group opened
+        if (stack_.size() == 2)
+            closingAlign_ = top().align;
         stack_.pop_back();
         return stack_.size() > 1;
     }
@@ -251,6 +243,7 @@ class RtfImporter {
         GroupState& state = top();
         if (symbol == '*') {
             state.destination = Destination::kSkip;
+            afterStar_ = true;
             return;
         }
         if (state.destination == Destination::kFontTable) {
@@ -296,6 +289,11 @@ class RtfImporter {
             tokens_.SkipBytes(token.hasParameter ? n : 0);
             return;
         }
+        if (word == "ledsignvalign" && state.destination == Destination::kSkip) {
+            readingVerticalAlign_ = true;  // its value is the group's text
+            verticalAlign_.clear();
+            return;
+        }
         if (state.destination == Destination::kSkip)
             return;
         if (word == "fonttbl") {
@@ -306,7 +304,11 @@ class RtfImporter {
             state.destination = Destination::kColorTable;
             return;
         }
-        if (IsSkippedDestination(word)) {
+        if (word == "pict" && state.destination == Destination::kBody) {
+            ReadPicture();
+            return;
+        }
+        if (IsSkippedDestination(word) || word == "pict") {
             state.destination = Destination::kSkip;
             return;
         }
@@ -347,6 +349,12 @@ class RtfImporter {
             state = baseState_;
             state.unicodeSkip = skip;
             state.destination = destination;
+        } else if (word == "pard" || word == "ql" || word == "qj" || word == "qd") {
+            state.align = Qt::AlignLeft;  // the sign never spreads dots to both edges
+        } else if (word == "qc") {
+            state.align = Qt::AlignHCenter;
+        } else if (word == "qr") {
+            state.align = Qt::AlignRight;
         } else if (word == "f") {
             if (hasParameter)
                 state.font = n;
@@ -483,6 +491,8 @@ class RtfImporter {
                 }
                 return;
             case Destination::kSkip:
+                if (readingVerticalAlign_ && byte != ' ' && verticalAlign_.size() < 16)
+                    verticalAlign_.push_back(static_cast<char>(byte));
                 return;
         }
     }
@@ -578,6 +588,29 @@ class RtfImporter {
         cursor_.insertText(text, pendingFormat_);
     }
 
+    // The picture group after "\pict": read whole from the bytes, the tokens resuming on its
+    // closing brace. A picture that cannot be decoded is dropped as other readers drop it.
+    void ReadPicture() {
+        size_t position = tokens_.position();
+        const RtfPicture picture = ReadPictureGroup(rtf_, position);
+        tokens_.SkipBytes(static_cast<int64_t>(position - tokens_.position()));
+        top().destination = Destination::kSkip;
+        if (!picture.usable())
+            return;
+        FlushText();
+        if (cut_ || room_ < 1 || markBeyondRoom_) {
+            cut_ = true;
+            return;
+        }
+        const QTextCharFormat format = FormatOf(top());
+        if (cursor_.block().length() <= 1)
+            cursor_.setBlockCharFormat(format);
+        if (InsertPicture(cursor_, picture, format)) {
+            --room_;
+            afterParagraph_ = false;
+        }
+    }
+
     void Paragraph() {
         FlushText();
         if (cut_ || room_ < 1) {
@@ -591,8 +624,19 @@ class RtfImporter {
         const QTextCharFormat format = FormatOf(top());
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
+        AlignParagraph(top().align);
         cursor_.insertBlock(QTextBlockFormat(), format);
         afterParagraph_ = true;
+    }
+
+    // The alignment in force when a paragraph ends is the paragraph's; only a paragraph that
+    // is not left-aligned gets a block format of its own.
+    void AlignParagraph(Qt::Alignment align) {
+        if (align == Qt::AlignLeft)
+            return;
+        QTextBlockFormat format = cursor_.blockFormat();
+        format.setAlignment(align);
+        cursor_.setBlockFormat(format);
     }
 
     // The control writes a paragraph mark after the last paragraph too; that mark ends the
@@ -604,7 +648,9 @@ class RtfImporter {
         cursor_.deletePreviousChar();
     }
 
+    std::string_view rtf_;
     RtfTokenizer tokens_;
+    bool afterStar_ = false;  // the last token was \*
     QTextCursor cursor_;
     const QTextCharFormat base_;
     GroupState baseState_;
@@ -645,6 +691,10 @@ class RtfImporter {
     QTextCharFormat pendingFormat_;
     std::optional<GroupState> formatState_;  // the state pendingFormat_ was made from
     bool afterParagraph_ = false;
+    bool verticalCentre_ = false;  // "{\*\ledsignvalign center}" was read
+    bool readingVerticalAlign_ = false;
+    std::optional<Qt::Alignment> closingAlign_;  // in force when the document's group closed
+    std::string verticalAlign_;
 
     // Characters the document may still take (a paragraph break counts one); once the text
     // is cut, reading stops, so the cost stays bounded by the room as well as the input.
@@ -671,6 +721,7 @@ QString DecodePlainText(const QByteArray& bytes) {
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base,
                qsizetype maxChars) {
     document.clear();
+    SetCentresLinesVertically(document, false);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     bool whole = true;

@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <memory>
 
-#include "link/pty_card.h"
+#include "agent_process.h"
 #include "mosquitto_broker.h"
 #include "mqtt_watcher.h"
 #include "support/temp_dir.h"
@@ -17,68 +17,6 @@ namespace ledsign::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kCardWait = 60s;
-
-class AgentProcess {
-  public:
-    ~AgentProcess() { Terminate(); }
-    void Start(const QStringList& args, const TempDir& home) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(LEDSIGN_AGENT_PATH), args);
-        ASSERT_TRUE(process_.waitForStarted(10000));
-    }
-    // SIGTERM, as a service manager stops it; the exit status, -1 when it did not end.
-    int Terminate() {
-        if (process_.state() == QProcess::NotRunning)
-            return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(60000)) {
-            process_.kill();
-            process_.waitForFinished();
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void Kill() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    // Waits (generously) until the log holds text.
-    bool WaitForLog(const QString& text) {
-        for (int i = 0; i < 300 && !Log().contains(text); ++i)
-            process_.waitForReadyRead(200);
-        return Log().contains(text);
-    }
-    QString Log() {
-        log_ += QString::fromUtf8(process_.readAllStandardError());
-        return log_;
-    }
-
-  private:
-    QProcess process_;
-    QString log_;
-};
-
-int Transfers(SimCard& card) {
-    return card.host().Inspect(
-        [](const cardsim::CardSimulator& c) { return c.transfersCompleted(); });
-}
-
-bool WaitTransfers(SimCard& card, int count) {
-    return card.host().WaitUntil(
-        [&](const cardsim::CardSimulator& c) { return c.transfersCompleted() >= count; },
-        kCardWait);
-}
-
-QByteArray ReadExample(const char* name) {
-    QFile file(QStringLiteral(LEDSIGN_EXAMPLES_DIR "/") + QString::fromUtf8(name));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 class AgentBrokerTest : public testing::Test {
   protected:
@@ -194,7 +132,7 @@ TEST_F(AgentBrokerTest, BadOrdersAreRefusedWithTheirReason_NothingIsSent) {
     EXPECT_TRUE(card.FromPc().empty());
 }
 
-TEST_F(AgentBrokerTest, RetainedProjectIsRestoredByARestartedAgent) {
+TEST_F(AgentBrokerTest, RetainedProjectAfterARestart_NotSentAgainToTheSignThatHasIt) {
     SimCard card;
     agent_.Start(Args({Sign("hall", card)}), home_);
     WaitOnline();
@@ -204,7 +142,17 @@ TEST_F(AgentBrokerTest, RetainedProjectIsRestoredByARestartedAgent) {
 
     AgentProcess again;
     again.Start(Args({Sign("hall", card)}), home_);
-    EXPECT_TRUE(WaitTransfers(card, 2)) << again.Log().toStdString();
+    ASSERT_TRUE(WaitState("hall", [](const QJsonObject& s) {
+        return LastResult(s, "project", "unchanged") && s["queue"] == 0;
+    })) << watcher_->Last("test/hall/state").toStdString();
+    EXPECT_EQ(Transfers(card), 1);
+    ASSERT_EQ(again.Terminate(), 0);
+
+    // Another card on the sign's place is sent the show.
+    SimCard replaced;
+    AgentProcess third;
+    third.Start(Args({Sign("hall", replaced)}), home_);
+    EXPECT_TRUE(WaitTransfers(replaced, 1)) << third.Log().toStdString();
     EXPECT_TRUE(WaitState("hall", [](const QJsonObject& s) {
         return LastResult(s, "project", "sent") && s["online"] == true;
     }));

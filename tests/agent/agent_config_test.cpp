@@ -104,7 +104,104 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"[[sign]]\nname = \"a\"\nport = \"/dev/x\"\ngroups = [1]\n", 4,
                 "groups must be a list of strings"},
         BadFile{"\n\n[[sign]]\nname = \"a\"\n", 3, "needs a port"},
-        BadFile{"sign = 3\n", 1, "[[sign]]"}));
+        BadFile{"sign = 3\n", 1, "[[sign]]"},
+        BadFile{"broker = \"nowhere\"\n", 1, "[broker] table or \"none\""},
+        BadFile{"discovery = 1\n", 1, "discovery must be true or false"},
+        BadFile{"[[schedule]]\ntext = \"x\"\nfrom = \"11:70\"\nto = \"12:00\"\n", 3,
+                "from must be a time of day"},
+        BadFile{"[[schedule]]\ntext = \"x\"\ndays = [\"mon\", \"funday\"]\n", 3, "days must be"},
+        BadFile{"[[schedule]]\ntext = \"x\"\nend_date = \"2026-13-01\"\n", 3, "end_date"},
+        BadFile{"\n[[schedule]]\nname = \"n\"\nfrom = 11:00:00\n", 2,
+                "schedule entry \"n\" from and to go together"},
+        BadFile{"[[schedule]]\nname = \"n\"\n", 1, "needs a project or a text"},
+        BadFile{"[[schedule]]\ntext = \"x\"\ncolour = 1\n", 3,
+                "unknown setting \"colour\" in [[schedule]]"}));
+
+TEST(AgentConfigFile, Schedules_ForSignsAndGroups_WithoutABroker) {
+    const ConfigRead read = Parse(R"(
+discovery = false
+state_dir = "state"
+
+[[sign]]
+name = "hall"
+port = "/dev/x"
+groups = ["lobby"]
+
+[[sign]]
+name = "door"
+port = "/dev/y"
+
+[[schedule]]
+name = "lunch"
+groups = ["lobby"]
+days = "weekdays"
+from = "11:00"
+to = 14:00:00
+text = "Menu"
+priority = 2
+
+[[schedule]]
+name = "sale"
+signs = ["door"]
+start_date = 2026-12-01
+end_date = "2026-12-24"
+project = "sale.pro"
+
+[[schedule]]
+name = "closed"
+days = ["sat", "sun"]
+text = "Closed"
+)");
+    ASSERT_TRUE(read) << ErrorText("f", read.errors.front()).toStdString();
+    const AgentConfig& c = read.config;
+    EXPECT_FALSE(c.broker.enabled);  // no [broker]: the signs run alone
+    EXPECT_TRUE(c.discoveryPrefix.isEmpty());
+    EXPECT_EQ(c.stateDir, "/etc/ledsign/state");
+    EXPECT_TRUE(ValidateConfig(c).empty());
+    ASSERT_EQ(c.schedule.size(), 3u);
+    const ScheduleEntry& lunch = c.schedule[0].entry;
+    EXPECT_EQ(lunch.days, 0x1f);
+    EXPECT_EQ(lunch.to, QTime(14, 0));
+    EXPECT_EQ(lunch.priority, 2);
+    EXPECT_EQ(c.schedule[1].entry.firstDay, QDate(2026, 12, 1));
+    EXPECT_EQ(c.schedule[1].entry.projectFile, "/etc/ledsign/sale.pro");
+
+    auto names = [&](const SignConfig& sign) {
+        QStringList list;
+        for (const ScheduleEntry& entry : ScheduleFor(c, sign).entries())
+            list << entry.name;
+        return list;
+    };
+    EXPECT_EQ(names(c.signs[0]), QStringList({"lunch", "closed"}));
+    EXPECT_EQ(names(c.signs[1]), QStringList({"sale", "closed"}));
+
+    EXPECT_TRUE(Parse("[broker]\nhost = \"h\"\n").config.broker.enabled);
+    EXPECT_FALSE(Parse("broker = \"none\"\n").config.broker.enabled);
+    EXPECT_EQ(Parse("").config.discoveryPrefix, "homeassistant");
+}
+
+TEST(AgentConfigValidate, SchedulesForUnknownSignsOrGroups) {
+    ConfigRead read = Parse(R"(
+[[sign]]
+name = "hall"
+port = "/dev/x"
+
+[[schedule]]
+signs = ["hal"]
+text = "x"
+
+[[schedule]]
+groups = ["lobby"]
+text = "x"
+)");
+    ASSERT_TRUE(read);
+    std::vector<ConfigError> errors = ValidateConfig(read.config);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].line, 6);
+    EXPECT_TRUE(errors[0].message.contains("unknown sign \"hal\""));
+    EXPECT_EQ(errors[1].line, 10);
+    EXPECT_TRUE(errors[1].message.contains("group \"lobby\", which no sign is in"));
+}
 
 TEST(AgentConfigFile, EveryErrorIsReported) {
     const ConfigRead read = Parse("prefx = 1\n[broker]\nport = 0\n[[sign]]\nbaud = 1\n");
@@ -186,6 +283,13 @@ TEST(AgentCommandLine, NoFileNeededForOneSign) {
     EXPECT_EQ(config.broker.port, 1884);
     EXPECT_FALSE(config.broker.tls);
     EXPECT_TRUE(ValidateConfig(config).empty());
+
+    AgentConfig alone;
+    const CommandLine none = ParseCommandLine(
+        {"--broker", "none", "--discovery-prefix", "none", "--sign", "a=/dev/pts/3"});
+    EXPECT_TRUE(ApplyCommandLine(none, alone).empty());
+    EXPECT_FALSE(alone.broker.enabled);
+    EXPECT_TRUE(alone.discoveryPrefix.isEmpty());
 }
 
 TEST(AgentCommandLine, BadArgumentsAreNamed) {
@@ -205,12 +309,15 @@ TEST(AgentCommandLine, BadArgumentsAreNamed) {
         {{"--sign", "hall=/dev/x,speed=3"}, "bad setting \"speed=3\""},
         {{"--mqtt-version", "4"}, "--mqtt-version must be"},
         {{"--retry-max", "0"}, "--retry-max must be"},
+        {{"--discovery-prefix", "a/b", "--sign", "s=/dev/x"}, "discovery_prefix \"a/b\""},
     };
     for (const Case& c : cases) {
         const CommandLine line = ParseCommandLine(c.args);
         AgentConfig config;
         QStringList all = line.errors;
         for (const ConfigError& e : ApplyCommandLine(line, config))
+            all << e.message;
+        for (const ConfigError& e : ValidateConfig(config))
             all << e.message;
         EXPECT_TRUE(all.join('\n').contains(QString::fromUtf8(c.message)))
             << c.args.join(' ').toStdString() << " -> " << all.join('\n').toStdString();

@@ -51,7 +51,7 @@ class MosquittoBroker {
         if (program_.isEmpty())
             program_ = QStandardPaths::findExecutable(QStringLiteral("mosquitto"),
                                                       {QStringLiteral("/usr/sbin")});
-        WriteConfig(QStringLiteral("allow_anonymous true\n"));
+        WriteConfig(access_);
     }
     ~MosquittoBroker() { Stop(); }
 
@@ -67,9 +67,20 @@ class MosquittoBroker {
                      {QStringLiteral("-b"), QStringLiteral("-c"), file, user, password});
         if (!passwd.waitForFinished(30000) || passwd.exitCode() != 0)
             return false;
-        WriteConfig(QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(file));
+        access_ = QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(file);
+        WriteConfig(access_);
         return true;
     }
+
+    // Before Start(): also a TLS listener on tlsPort() with this certificate and key.
+    void AddTlsListener(const QString& certFile, const QString& keyFile) {
+        tlsPort_ = FreeLoopbackPort();
+        extra_ += QStringLiteral("listener %1 127.0.0.1\ncertfile %2\nkeyfile %3\n")
+                      .arg(tlsPort_)
+                      .arg(certFile, keyFile);
+        WriteConfig(access_);
+    }
+    int tlsPort() const { return tlsPort_; }
 
     bool Start() {
         process_.start(program_,
@@ -107,11 +118,15 @@ class MosquittoBroker {
                            "log_dest file %2/mosquitto.log\nuser %3\n%4")
                 .arg(port_)
                 .arg(dir_.path(), QString::fromLocal8Bit(self ? self->pw_name : "nobody"), access)
-                .toUtf8());
+                .toUtf8() +
+            extra_.toUtf8());
     }
 
     TempDir dir_;
     int port_;
+    int tlsPort_ = 0;
+    QString access_ = QStringLiteral("allow_anonymous true\n");
+    QString extra_;  // more listeners, after the plain one
     QString program_;
     QProcess process_;
 };

@@ -4,79 +4,14 @@
 
 #include <QFile>
 #include <QThread>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 
 #include "agent/show_text.h"
 #include "agent/sign_worker.h"
 #include "model/project_file.h"
+#include "scripted_delivery.h"
 
 namespace ledsign::agent {
 namespace {
-
-struct Sent {
-    QString text;
-    int programs = 0;
-};
-
-// Answers as scripted; a project whose text is "refuse me" is refused as the card would.
-class ScriptedDelivery : public SignDelivery {
-  public:
-    DeliveryResult SendProject(ProjectModel& project) override {
-        std::unique_lock lock(mutex_);
-        ++started_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return !held_; });
-        if (!unreachable_.empty() && unreachable_.front()) {
-            unreachable_.pop_front();
-            return {DeliveryOutcome::kUnreachable, QStringLiteral("no card answered")};
-        }
-        if (!unreachable_.empty())
-            unreachable_.pop_front();
-        if (ShowText(project) == QStringLiteral("refuse me"))
-            return {DeliveryOutcome::kRefused, QStringLiteral("too wide")};
-        sent_.push_back({ShowText(project), project.programCount()});
-        changed_.notify_all();
-        return {};
-    }
-    DeliveryResult Power(bool) override { return {}; }
-    DeliveryResult SyncTime() override { return {}; }
-    std::optional<int> CardType(QString*) override { return 0; }
-    void Cancel() override {}
-
-    void Hold(bool held) {
-        std::lock_guard lock(mutex_);
-        held_ = held;
-        changed_.notify_all();
-    }
-    void FailNext(int times) {
-        std::lock_guard lock(mutex_);
-        unreachable_.assign(times, true);
-    }
-    // Until a send has begun (and waits while held).
-    bool WaitStarted() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return started_ > 0; });
-    }
-    bool WaitSent(size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60),
-                                 [&] { return sent_.size() >= count; });
-    }
-    std::vector<Sent> sent() {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    int started_ = 0;
-    std::deque<bool> unreachable_;
-    std::vector<Sent> sent_;
-};
 
 class SignWorkerTest : public testing::Test {
   protected:

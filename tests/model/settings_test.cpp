@@ -115,6 +115,44 @@ TEST(SettingsTest, WritesKeepOtherContentAndReadBack) {
               text.indexOf(QStringLiteral("height=32")));
 }
 
+TEST(SettingsTest, PortEntriesAreReplacedAndRemovedInPlace_CommentsAndOtherSectionsKept) {
+    test::TempDir dir;
+    const Settings settings(dir.path());
+    WriteText(settings.FilePath(),
+              "; sign settings\r\n[SCREEN]\r\nwidth=256\r\n\r\n[PORTS]\r\n; the hall\r\n"
+              "com05=/dev/ttyUSB0\r\nCOM7=/dev/ttyUSB1\r\nCOM5=/dev/ttyUSB9\r\n\r\n"
+              "[SECURITY]\r\nAccessPassword=x\r\n");
+
+    // Both spellings of COM5 give way to one line where the first was.
+    ASSERT_TRUE(settings.WritePortOverride(5, QStringLiteral("tcp://127.0.0.1:5000")));
+    EXPECT_TRUE(settings.WritePortOverride(200, QStringLiteral("rfc2217://[::1]:4001")));
+    QFile file(settings.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              "; sign settings\r\n[SCREEN]\r\nwidth=256\r\n\r\n[PORTS]\r\n; the hall\r\n"
+              "COM5=tcp://127.0.0.1:5000\r\nCOM7=/dev/ttyUSB1\r\nCOM200=rfc2217://[::1]:4001\r\n"
+              "\r\n[SECURITY]\r\nAccessPassword=x\r\n");
+    file.close();
+
+    EXPECT_TRUE(settings.RemovePortOverride(7));
+    EXPECT_FALSE(settings.RemovePortOverride(7)) << "nothing left to remove";
+    const QList<std::pair<int, QString>> expected = {{5, QStringLiteral("tcp://127.0.0.1:5000")},
+                                                     {200, QStringLiteral("rfc2217://[::1]:4001")}};
+    EXPECT_EQ(settings.PortOverrides(), expected);
+    ScreenParams screen;
+    settings.ReadScreenSettings(screen);
+    EXPECT_EQ(screen.Width, 256);
+}
+
+TEST(SettingsTest, FirstPortEntryMakesTheFileAndItsSection) {
+    test::TempDir dir;
+    const Settings settings(dir.path());
+    ASSERT_TRUE(settings.WritePortOverride(200, QStringLiteral("/tmp/ledcard")));
+    QFile file(settings.FilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[PORTS]\r\nCOM200=/tmp/ledcard\r\n");
+}
+
 TEST(SettingsTest, PathsReadBackExactlyWhateverTheirEdges) {
     test::TempDir dir;
     Settings settings(dir.path());

@@ -42,7 +42,7 @@ check() {
 check "ledsign-cli " "--help --lang --version compile info password ports power preview probe render reset schedule send sync-time"
 check "ledsign-cli s" "schedule send sync-time"
 check "ledsign-cli send " "demo.pro frames"  # folders too, to walk into
-check "ledsign-cli send demo.pro --" "--baud --card --port"
+check "ledsign-cli send demo.pro --" "--all --baud --card --port"
 check "ledsign-cli send demo.pro --baud " "115200 28800 57600 9600"
 check "ledsign-cli compile demo.pro --card KV-M" "KV-M1 KV-M2"
 check "ledsign-cli compile demo.pro -o " "frames"

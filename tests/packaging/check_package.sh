@@ -50,6 +50,8 @@ expected=(
     /usr/share/man/man1/ledsign-agent.1.gz
     /usr/share/bash-completion/completions/ledsign-cli
     /usr/share/doc/ledsign/README.md
+    /usr/share/ledsign/templates/01-greeting-clock.pro
+    /usr/share/ledsign/examples/demo.pro
 )
 # Translations are packed when the build made any.
 while IFS= read -r qm; do

@@ -29,9 +29,11 @@ TEST(MainMenuTable, PopupsAndItemsInOrderWithTheirTexts) {
     EXPECT_EQ(file[3].text, QStringLiteral("保存 (&S)"));
     EXPECT_EQ(file[6].text, QStringLiteral("关    闭(&C)"));
     const auto& ops = MainMenu()[1].items;
-    ASSERT_EQ(ops.size(), 9);
+    ASSERT_EQ(ops.size(), 10);
     EXPECT_EQ(ops[5].text, QStringLiteral("预览(R)"));
     EXPECT_EQ(ops[8].command, kCmdSend);
+    EXPECT_EQ(ops[9].command, kCmdMultiSend) << "our own command comes after the system's";
+    EXPECT_EQ(ops[9].text, QStringLiteral("发送到多个显示屏"));
     EXPECT_EQ(MainMenu()[4].items[0].text, QStringLiteral("关于控制卡软件"));
 }
 
@@ -47,8 +49,13 @@ TEST_F(MainWindowTest, MenuBarCarriesEveryCommandAndTheTitle) {
     CTavrelDlg& w = Start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("LED控制软件V2.0---Orvane"));
     const QList<QAction*> popups = w.menuBar()->actions();
-    ASSERT_EQ(popups.size(), 5);
-    EXPECT_EQ(popups[3]->text(), QStringLiteral("开关机(&Q)"));
+    // The specified menus in their order, then the editor's own 编辑 menu.
+    ASSERT_EQ(popups.size(), 6);
+    const QStringList titles = {QStringLiteral("文件(&F)"), QStringLiteral("操作(&T)"),
+                                QStringLiteral("设置(&V)"), QStringLiteral("开关机(&Q)"),
+                                QStringLiteral("帮助(&H)"), QStringLiteral("编辑(&E)")};
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(popups[i]->text(), titles[i]) << i;
     for (int id :
          {kCmdNew, kCmdOpen, kCmdSave, kCmdSaveAs, kCmdClose, kCmdAddProgram, kCmdAddSingleLine,
           kCmdAddMultiLine, kCmdAddClock, kCmdPreview, kCmdSyncTime, kCmdSend, kCmdScreenSettings,

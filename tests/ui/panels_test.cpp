@@ -26,6 +26,7 @@
 #include "ui/panels/clock_style_sample.h"
 #include "ui/panels/program_panel.h"
 #include "ui/panels/screen_panel.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 namespace {
@@ -33,6 +34,7 @@ namespace {
 class FakeHost : public EditorHost {
   public:
     ProjectModel& project() override { return model; }
+    ProjectHistory& history() override { return edits; }
     Prompter& prompter() override { return prompts; }
     void RepaintScreenView() override { ++repaints; }
     void SetNodeText(QTreeWidgetItem* item, const QString& text) override {
@@ -42,6 +44,7 @@ class FakeHost : public EditorHost {
     void RunScreenSettings() override { ++settingsRuns; }
 
     ProjectModel model;
+    ProjectHistory edits{model};
     test::ScriptedPrompter prompts;
     int repaints = 0;
     int settingsRuns = 0;

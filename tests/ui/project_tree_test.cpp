@@ -226,8 +226,8 @@ TEST(ProjectTreeMenu, CommandsAndTextsFollowTheNodeDepth) {
     const Case cases[] = {
         {0, {}, {}},
         {1,
-         {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew},
-         {"打开项目", "保存项目", "添加节目", "重置项目"}},
+         {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew, kCmdFindCard},
+         {"打开项目", "保存项目", "添加节目", "重置项目", "查找控制卡"}},
         {2,
          {kCmdDeleteProgram, kCmdAddSingleLine, kCmdAddMultiLine, kCmdAddClock},
          {"删除该项", "添加单行", "添加多行", "添加时间"}},
@@ -307,7 +307,8 @@ TEST_F(ProjectTreeContextMenuTest, DismissedMenu_EmitsNoCommand) {
     answerIndex = -1;
     RightClick(RowCentre(Root()));
 
-    EXPECT_EQ(log, QStringList({"select 门口屏", "menu 打开项目,保存项目,添加节目,重置项目"}));
+    EXPECT_EQ(
+        log, QStringList({"select 门口屏", "menu 打开项目,保存项目,添加节目,重置项目,查找控制卡"}));
 }
 
 TEST_F(ProjectTreeContextMenuTest, KeyboardMenuKeys_OfferTheCurrentNodesMenu) {

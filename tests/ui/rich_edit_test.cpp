@@ -75,8 +75,9 @@ TEST_F(RichEditTest, EmptyControl_TypesInTheDefaultFormat) {
 
 TEST_F(RichEditTest, ContextMenu_ItemsInOrder) {
     std::unique_ptr<QMenu> menu(edit.CreateContextMenu());
-    EXPECT_EQ(MenuTexts(*menu), (QStringList{"撤销(Z)", "-", "剪贴(X)", "复制(C)", "粘贴(V)",
-                                             "清除", "-", "选择全部(A)", "-", "修改字体"}));
+    EXPECT_EQ(MenuTexts(*menu),
+              (QStringList{"撤销(Z)", "-", "剪贴(X)", "复制(C)", "粘贴(V)", "清除", "-",
+                           "选择全部(A)", "-", "修改字体", "插入图片"}));
 }
 
 TEST_F(RichEditTest, ContextMenu_EmptyControlGreysUndoAndSelectionCommands) {

@@ -21,6 +21,7 @@
 #include "model/settings.h"
 #include "support/temp_dir.h"
 #include "ui/common/step_spin_box.h"
+#include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/screen_settings_dialog.h"
 #include "ui/scripted_prompter.h"
 
@@ -196,6 +197,24 @@ TEST_F(ScreenSettingsDialogTest, PortOverridesOfTheSettingsFileNumberThePorts) {
     CDiaSetScrennSys& d = Open();
     EXPECT_EQ(Values(d.portList()), QList<int>({5, 33}));
     EXPECT_EQ(d.portList()->currentText(), QStringLiteral("COM5 (/dev/ttyUSB1)"));
+}
+
+TEST_F(ScreenSettingsDialogTest, PortManagerBesideThePortList_AddsAPortThatTheListThenOffers) {
+    CDiaSetScrennSys& d = Open();
+    Choose(d.portList(), 1);  // COM34: the choice of this showing stays
+    EXPECT_EQ(d.portManagerButton()->accessibleName(), QStringLiteral("端口管理…"));
+    prompter.QueueExec([](QDialog& dialog) {
+        auto& manager = dynamic_cast<PortManagerDialog&>(dialog);
+        manager.hostEdit()->setText(QStringLiteral("sign-2.shop.lan"));
+        manager.tcpPortEdit()->setText(QStringLiteral("4001"));
+        manager.addButton()->click();
+        return QDialog::Accepted;
+    });
+    d.portManagerButton()->click();
+
+    EXPECT_EQ(Texts(d.portList()).last(), QStringLiteral("COM97 (tcp://sign-2.shop.lan:4001)"));
+    EXPECT_EQ(d.portList()->currentData().toInt(), 34);
+    EXPECT_EQ(screen.port, 33) << "nothing reaches the screen before 确认";
 }
 
 TEST_F(ScreenSettingsDialogTest, EveryControlIsNamedAfterItsLabel) {

@@ -89,6 +89,21 @@ class ScriptedPrompter : public Prompter {
     // The window the last NotifyTopMost belonged to.
     QWidget* notifyParent = nullptr;
 
+    // Recorded as a "notify" (through NotifyTopMost); chooses the action when told to.
+    bool NotifyTopMostWithAction(QWidget* parent, const QString& text, const QString& caption,
+                                 const QString& detail, const QString& action) override {
+        NotifyTopMost(parent, text, caption);
+        noticeDetail = detail;
+        noticeAction = action;
+        const bool choose = chooseNoticeAction;
+        chooseNoticeAction = false;
+        return choose;
+    }
+    QString noticeDetail;
+    QString noticeAction;
+    // Answer the next notice with its action (once).
+    bool chooseNoticeAction = false;
+
   private:
     Answer Next(Answer fallback) {
         if (answers_.empty()) {

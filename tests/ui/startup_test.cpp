@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "link/pty_card.h"
 #include "model/project_file.h"
@@ -19,6 +24,9 @@
 #include "ui/app/app_setup.h"
 #include "ui/app/startup.h"
 #include "ui/common/command_ids.h"
+#include "ui/common/probe_task.h"
+#include "ui/dialogs/port_manager_dialog.h"
+#include "ui/panels/screen_panel.h"
 #include "ui/preview/screen_view.h"
 #include "ui/scripted_prompter.h"
 #include "ui/window/main_window.h"
@@ -276,6 +284,103 @@ TEST_F(StartupTest, DamagedProjectOnTheCommandLineIsReportedAndTheDefaultProject
     EXPECT_EQ(prompter_.Texts(), QStringList{QStringLiteral("项目文件已经损坏")});
     EXPECT_TRUE(w.untitled());
     EXPECT_EQ(w.project().programCount(), 1);
+}
+
+TEST_F(StartupTest, NoCardNotice_NamesEachPortAskedWithWhyAndOffersThePortManager) {
+    PtyCard silent(Silent());
+    WriteIni({}, {&silent});
+    Start();
+
+    ASSERT_EQ(Kinds(), QStringList{QStringLiteral("notify")});
+    EXPECT_EQ(prompter_.asked()[0].text, NoCardText());
+    EXPECT_EQ(prompter_.noticeDetail, QStringLiteral("已询问的端口：\nCOM1 %1：控制卡没有应答")
+                                          .arg(QString::fromStdString(silent.device())));
+    EXPECT_EQ(prompter_.noticeAction, QStringLiteral("端口管理…"));
+    EXPECT_TRUE(
+        app_->window()->cardFinding().startsWith(QStringLiteral("控制卡：未找到控制卡，时间 ")));
+}
+
+TEST_F(StartupTest, NoPortsAtAll_TheNoticeSaysSo) {
+    Start();
+    EXPECT_EQ(prompter_.noticeDetail, QStringLiteral("没有找到任何串口或网络端口。"));
+}
+
+// Waits for the card search the window runs, counting the event loop's turns meanwhile.
+int TurnsWhileSearching(CTavrelDlg& w) {
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(10);
+    QSignalSpy found(w.cardSearch(), &ProbeTask::finished);
+    EXPECT_TRUE(found.wait(10000));
+    return turns;
+}
+
+TEST_F(StartupTest, FindCard_FindsACardAddedAfterStartWithoutBlockingAndUpdatesThePanel) {
+    CTavrelDlg& w = Start();
+    ASSERT_EQ(Kinds(), QStringList{QStringLiteral("notify")});
+    prompter_.Clear();
+
+    // A simulator switched on later, served on the network and added as an operator would.
+    PtyCard card({kFamilyN, {}}, test::SimLine::kTcp);
+    PortManagerModel ports(Folder());
+    NetworkPortInput input;
+    const std::string address = card.device();  // "tcp://127.0.0.1:PORT"
+    input.host = QStringLiteral("127.0.0.1");
+    input.port = QString::fromStdString(address.substr(address.rfind(':') + 1));
+    input.number = 5;
+    ASSERT_EQ(ports.Add(input), QString());
+
+    w.RunCommand(kCmdFindCard);
+    EXPECT_TRUE(w.cardSearch()->busy());
+    EXPECT_FALSE(w.commandAction(kCmdFindCard)->isEnabled());
+    EXPECT_FALSE(w.commandAction(kCmdSend)->isEnabled()) << "no exchange beside the search";
+    EXPECT_FALSE(w.FindCard()) << "one search at a time";
+    EXPECT_GT(TurnsWhileSearching(w), 0) << "the event loop kept running";
+
+    EXPECT_TRUE(prompter_.asked().empty()) << Kinds().join(',').toStdString();
+    EXPECT_TRUE(w.commandAction(kCmdFindCard)->isEnabled());
+    EXPECT_EQ(screen().port, 5);
+    EXPECT_EQ(screen().baudRate, 57600);
+    EXPECT_EQ(screen().cardType, kCardKvM2);
+    EXPECT_TRUE(w.cardModelKnown());
+    EXPECT_EQ(w.project().ProgramAt(0)->cardType, kCardKvM2);
+    const QString line = w.screenPanel()->cardFindingLabel()->text();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("控制卡：KV-M2 在 COM5 (%1) 应答，时间 ")
+                                    .arg(QString::fromStdString(address))))
+        << line.toStdString();
+    EXPECT_EQ(line, w.cardFinding());
+}
+
+TEST_F(StartupTest, NoticeLeadsThroughThePortManagerToTheCard) {
+    // The simulator on the network, as the README starts it; LED.ini does not exist yet.
+    PtyCard card({kFamilyS, {}}, test::SimLine::kTcp);
+    const std::string address = card.device();
+    prompter_.chooseNoticeAction = true;
+    prompter_.QueueExec([&](QDialog& dialog) {
+        auto& manager = dynamic_cast<PortManagerDialog&>(dialog);
+        manager.hostEdit()->setText(QStringLiteral("127.0.0.1"));
+        manager.tcpPortEdit()->setText(
+            QString::fromStdString(address.substr(address.rfind(':') + 1)));
+        manager.addButton()->click();
+        EXPECT_TRUE(manager.messageLabel()->text().isEmpty())
+            << manager.messageLabel()->text().toStdString();
+        return QDialog::Accepted;
+    });
+
+    CTavrelDlg& w = Start();
+    ASSERT_NE(w.cardSearch(), nullptr);
+    EXPECT_TRUE(w.cardSearch()->busy()) << "the search follows the port manager";
+    QSignalSpy found(w.cardSearch(), &ProbeTask::finished);
+    ASSERT_TRUE(found.wait(10000));
+
+    EXPECT_EQ(Kinds(), (QStringList{QStringLiteral("notify"), QStringLiteral("exec")}));
+    EXPECT_EQ(screen().port, 97);
+    EXPECT_EQ(screen().cardType, kCardKvS3);
+    EXPECT_TRUE(w.cardFinding().contains(
+        QStringLiteral("KV-S3 在 COM97 (%1) 应答").arg(QString::fromStdString(address))));
+    EXPECT_EQ(Settings(Folder()).PortOverrides(),
+              (QList<std::pair<int, QString>>{{97, QString::fromStdString(address)}}));
 }
 
 }  // namespace

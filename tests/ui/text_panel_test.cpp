@@ -33,6 +33,7 @@
 #include "ui/richtext/format_toolbar.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/scripted_prompter.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 namespace {
@@ -40,6 +41,7 @@ namespace {
 class FakeHost : public EditorHost {
   public:
     ProjectModel& project() override { return model; }
+    ProjectHistory& history() override { return edits; }
     Prompter& prompter() override { return scripted; }
     void RepaintScreenView() override { ++repaints; }
     void SetNodeText(QTreeWidgetItem* item, const QString& text) override {
@@ -49,6 +51,7 @@ class FakeHost : public EditorHost {
     void RunScreenSettings() override {}
 
     ProjectModel model;
+    ProjectHistory edits{model};
     test::ScriptedPrompter scripted;
     int repaints = 0;
     int renames = 0;
@@ -83,6 +86,9 @@ class TextPanelTest : public ::testing::Test {
         item = new QTreeWidgetItem(&tree, {area->NodeName});
         SetNodeArea(item, area);
         panel = std::make_unique<CDiaSingleText>(host);
+        // As the main window does after an undo or redo: the panel shows the area again.
+        QObject::connect(&host.edits, &ProjectHistory::restored, panel.get(),
+                         [this] { panel->LoadNode(item); });
     }
 
     QComboBox* List(const char* name) const { return panel->findChild<QComboBox*>(name); }
@@ -374,7 +380,7 @@ TEST_F(TextPanelTest, FlyIn_TextPastedLoadedOrRestyledInTheFontDialogTakesTheFly
     EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "paste";
     EXPECT_EQ(List("sizeList")->currentText(), QStringLiteral("24"));
     // Undo takes the paste back whole, never leaving the pasted format behind.
-    Rich()->undo();
+    host.edits.Undo();
     EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("ab"));
     EXPECT_TRUE(AllInFlyInFormat(Rich()->document())) << "undo";
 
@@ -685,7 +691,7 @@ TEST_F(TextPanelTest, CharactersOutsideGbk_ReachTheAreaAndUndrawableOnesAreNamed
     EXPECT_FALSE(warning->isHidden());
     EXPECT_TRUE(warning->text().endsWith(QString(QChar(0x0378)))) << warning->text().toStdString();
     EXPECT_FALSE(warning->text().contains(QStringLiteral("¥")));
-    Rich()->undo();
+    host.edits.Undo();
     EXPECT_TRUE(warning->isHidden());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/app/startup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSplashScreen>
@@ -11,22 +12,12 @@
 #include "link/serial_port_opener.h"
 #include "model/settings.h"
 #include "ui/common/icons.h"
+#include "ui/common/settings_ports.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/prompter.h"
 #include "ui/window/main_window.h"
 
 namespace ledsign {
-
-namespace {
-
-PortMap PortsFromSettings(const Settings& settings) {
-    PortMap map;
-    for (const auto& [port, device] : settings.PortOverrides())
-        map.SetOverride(port, QFile::encodeName(device).toStdString());
-    return map;
-}
-
-}  // namespace
 
 // The probe on a thread of its own; Wait() keeps the user-interface thread handling events
 // (the splash paints) until it has ended.
@@ -90,25 +81,12 @@ void CTavrelApp::ShowSplash() {
 }
 
 void CTavrelApp::StartProbe() {
-    const PortMap map = PortsFromSettings(Settings(projectFolder_));
+    map_ = SettingsPortMap(Settings(projectFolder_));
     ports_.clear();
-    for (const SerialPortEntry& entry : ListSerialPorts(map, devices_))
+    for (const SerialPortEntry& entry : ListSerialPorts(map_, devices_))
         ports_.push_back(entry.port);
-    opener_ = std::make_unique<SerialPortOpener>(map);
+    opener_ = std::make_unique<SerialPortOpener>(map_);
     running_ = std::make_unique<BackgroundProbe>(*opener_, ports_);
-}
-
-void CTavrelApp::StoreProbeResult() {
-    // A card that answered the handshake but not the family query still names the port.
-    ScreenParams& screen = window_->project().screen;
-    if (probe_.port != 0) {
-        screen.port = probe_.port;
-        screen.baudRate = probe_.baud;
-    }
-    if (probe_.cardType) {
-        screen.cardType = *probe_.cardType;
-        window_->SetCardModelKnown();
-    }
 }
 
 CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
@@ -116,9 +94,10 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
     StartProbe();
     // The window is built while the ports answer or time out.
     window_ = std::make_unique<CTavrelDlg>(prompter_, projectFolder_);
+    window_->SetDeviceRoots(devices_);
     probe_ = running_->Wait();
     running_.reset();
-    StoreProbeResult();
+    window_->TakeProbeReport(probe_, map_, QDateTime::currentDateTime());
     window_->Initialise();
 
     window_->show();
@@ -132,7 +111,7 @@ CTavrelDlg& CTavrelApp::Start(const QString& projectFile) {
         window_->ReportValueProblems();
     }
     if (probe_.result != kProbeFound)
-        prompter_.NotifyTopMost(window_.get(), NoCardText(), NoCardCaption());
+        window_->ShowNoCardNotice(probe_, ports_, map_);
     return *window_;
 }
 

@@ -5,7 +5,8 @@
 // project's screen before the window's initialisation reads LED.ini and restores the last
 // project (so new programs take the probed card type, a restored project's size wins over
 // LED.ini); the window is shown and the splash closed; a project named on the command line is
-// opened; finally, when no card answered, the top-most notice "未找到控制卡，请检查串口是否连接！".
+// opened; finally, when no card answered, the top-most notice "未找到控制卡，请检查串口是否连接！"
+// with the ports asked beneath it and a button that leads to the port manager.
 //
 // The splash stays painted while the probe runs: the user-interface thread handles events while
 // it waits. UI thread only; the prompter must outlive the object.
@@ -16,6 +17,7 @@
 
 #include "link/card_probe.h"
 #include "link/serial_port_list.h"
+#include "ui/common/card_finding.h"
 
 class QObject;
 class QSplashScreen;
@@ -25,13 +27,6 @@ namespace ledsign {
 class CTavrelDlg;
 class Prompter;
 class SerialPortOpener;
-
-inline QString NoCardText() {
-    return QCoreApplication::translate("Startup", "未找到控制卡，请检查串口是否连接！");
-}
-inline QString NoCardCaption() {
-    return QCoreApplication::translate("Startup", "友情提示！");
-}
 
 class CTavrelApp {
   public:
@@ -58,12 +53,12 @@ class CTavrelApp {
 
     void ShowSplash();
     void StartProbe();
-    void StoreProbeResult();
 
     Prompter& prompter_;
     QString projectFolder_;
     DeviceRoots devices_;
     std::vector<int> ports_;
+    PortMap map_;
     ProbeReport probe_;
     std::unique_ptr<SerialPortOpener> opener_;
     std::unique_ptr<QSplashScreen> splash_;

@@ -25,11 +25,21 @@ enum CommandId : int {
     kCmdForceOff = 32867,
     kCmdTimedPower = 32862,
     kCmdAbout = 32871,
+    // Our own commands, after the others of 设置(&V) and on the screen node's menu.
+    kCmdPortManager = 32901,
+    kCmdFindCard = 32902,
+    // Our own commands, numbered apart from the system's.
+    kCmdMultiSend = 40001,
     // Formatting toolbar of the text panel.
     kCmdBold = 32804,
     kCmdItalic = 32805,
     kCmdUnderline = 32807,
     kCmdStrikeout = 32808,
+    // Our own: the text panel's alignment toolbar.
+    kCmdAlignLeft = 33001,
+    kCmdAlignCentre = 33002,
+    kCmdAlignRight = 33003,
+    kCmdVerticalCentre = 33004,
 };
 
 // Tree node pictures: screen and program 153, single-line 150, multi-line 151, clock 174.

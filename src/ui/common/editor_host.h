@@ -1,6 +1,7 @@
 #pragma once
 // EditorHost: what the editor panels reach through the main window. The main window owns the
-// one project; panels write their edits straight into it and ask for a repaint.
+// one project; panels make their edits through its history (so each can be undone) and ask
+// for a repaint.
 // UI thread only.
 
 class QString;
@@ -8,6 +9,7 @@ class QTreeWidgetItem;
 
 namespace ledsign {
 
+class ProjectHistory;
 class ProjectModel;
 class Prompter;
 
@@ -17,6 +19,8 @@ class EditorHost {
 
     virtual ProjectModel& project() = 0;
     virtual Prompter& prompter() = 0;
+    // Where every edit of the project goes (ui/undo/project_history.h).
+    virtual ProjectHistory& history() = 0;
     // Redraws the screen view (the current program still, or nothing without one).
     virtual void RepaintScreenView() = 0;
     // Renames a tree node at once (after a panel renamed its model object).

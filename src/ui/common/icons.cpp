@@ -51,10 +51,10 @@ constexpr Picture kNodePictures[] = {
 };
 
 constexpr Picture kFormatPictures[] = {
-    {kCmdBold, "format_bold"},
-    {kCmdItalic, "format_italic"},
-    {kCmdUnderline, "format_underline"},
-    {kCmdStrikeout, "format_strikeout"},
+    {kCmdBold, "format_bold"},           {kCmdItalic, "format_italic"},
+    {kCmdUnderline, "format_underline"}, {kCmdStrikeout, "format_strikeout"},
+    {kCmdAlignLeft, "align_left"},       {kCmdAlignCentre, "align_centre"},
+    {kCmdAlignRight, "align_right"},     {kCmdVerticalCentre, "valign_centre"},
 };
 
 // One icon per picture for the whole run: every new QIcon of a file renders its pixmaps into

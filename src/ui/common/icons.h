@@ -19,7 +19,8 @@ QIcon CommandIcon(int commandId);
 QIcon NodeIcon(int picture);
 // The tree's expand buttons, 11 × 11.
 QIcon ExpandButtonIcon(bool expanded);
-// The text panel's formatting buttons (kCmdBold … kCmdStrikeout): B, I, U, S.
+// The text panel's formatting buttons (kCmdBold … kCmdStrikeout): B, I, U, S; and its
+// alignment buttons (kCmdAlignLeft … kCmdVerticalCentre).
 QIcon FormatIcon(int commandId);
 // The application's icon.
 QIcon AppIcon();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "ui/dialogs/font_dialog.h"
 
@@ -42,6 +43,8 @@ void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
         dialog.setDefaultSuffix(spec.defaultSuffix);
     if (!spec.fileName.isEmpty())
         dialog.selectFile(spec.fileName);
+    if (!spec.places.isEmpty())
+        dialog.setSidebarUrls(dialog.sidebarUrls() + spec.places);
 }
 
 }  // namespace
@@ -91,6 +94,17 @@ std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& t
 
 void WidgetPrompter::NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) {
     MakeTopMostNotice(parent, text, caption)->exec();
+}
+
+bool WidgetPrompter::NotifyTopMostWithAction(QWidget* parent, const QString& text,
+                                             const QString& caption, const QString& detail,
+                                             const QString& action) {
+    const auto box = MakeTopMostNotice(parent, text, caption);
+    box->setInformativeText(detail);
+    QPushButton* button = box->addButton(action, QMessageBox::ActionRole);
+    button->setAccessibleName(action);
+    box->exec();
+    return box->clickedButton() == button;
 }
 
 }  // namespace ledsign

@@ -5,8 +5,10 @@
 // WidgetPrompter shows the real Qt dialogs; tests install a scripted one. UI thread only.
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QTextCharFormat>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,7 @@ struct FileDialogSpec {
     QString filter;         // Qt form, e.g. "project files(*.pro)"
     QString defaultSuffix;  // appended by the dialog when none is typed; empty: none
     bool confirmOverwrite = false;
+    QList<QUrl> places;  // folders added to the dialog's side bar
 };
 
 class Prompter {
@@ -59,6 +62,16 @@ class Prompter {
     virtual void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) {
         Inform(parent, text, caption);
     }
+    // NotifyTopMost with `detail` beneath the text and a second button `action` beside OK.
+    // True when the operator chose the action.
+    virtual bool NotifyTopMostWithAction(QWidget* parent, const QString& text,
+                                         const QString& caption, const QString& detail,
+                                         const QString& action) {
+        (void)detail;
+        (void)action;
+        NotifyTopMost(parent, text, caption);
+        return false;
+    }
 };
 
 // The box NotifyTopMost shows, not yet shown.
@@ -77,6 +90,8 @@ class WidgetPrompter : public Prompter {
                                               const QTextCharFormat& initial) override;
     int Exec(QDialog& dialog) override;
     void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override;
+    bool NotifyTopMostWithAction(QWidget* parent, const QString& text, const QString& caption,
+                                 const QString& detail, const QString& action) override;
 };
 
 }  // namespace ledsign

@@ -15,7 +15,9 @@
 #include "model/settings.h"
 #include "render/card_ranges.h"
 #include "ui/common/editor_panel.h"
+#include "ui/common/settings_ports.h"
 #include "ui/common/step_spin_box.h"
+#include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/prompter.h"
 
 namespace ledsign {
@@ -88,8 +90,16 @@ void CDiaSetScrennSys::BuildControls() {
     auto* linkGroup =
         Group(QCoreApplication::translate("ScreenSettingsDialog", "通讯设置："), this);
     auto* linkForm = new QFormLayout(linkGroup);
-    port_ = AddRow<QComboBox>(
-        linkForm, QCoreApplication::translate("ScreenSettingsDialog", "串口："), "port");
+    port_ = new QComboBox;
+    port_->setObjectName(QStringLiteral("port"));
+    auto* portLabel = new QLabel(QCoreApplication::translate("ScreenSettingsDialog", "串口："));
+    LabelField(portLabel, port_);
+    portManager_ = Button(QCoreApplication::translate("ScreenSettingsDialog", "端口管理…"),
+                          "portManager", this);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(port_, 1);
+    portRow->addWidget(portManager_);
+    linkForm->addRow(portLabel, portRow);
     baud_ = AddRow<QComboBox>(
         linkForm, QCoreApplication::translate("ScreenSettingsDialog", "波特率："), "baudRate");
 
@@ -128,6 +138,7 @@ void CDiaSetScrennSys::BuildControls() {
     connect(width_, &StepSpinBox::positionChanged, this, &CDiaSetScrennSys::WidthMoved);
     connect(height_, &StepSpinBox::positionChanged, this, &CDiaSetScrennSys::HeightMoved);
     connect(ok_, &QPushButton::clicked, this, &CDiaSetScrennSys::Confirm);
+    connect(portManager_, &QPushButton::clicked, this, &CDiaSetScrennSys::ManagePorts);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttonRow = new QHBoxLayout;
@@ -175,13 +186,20 @@ void CDiaSetScrennSys::Initialise() {
 }
 
 void CDiaSetScrennSys::FillPortList() {
-    PortMap ports;
-    for (const auto& [number, device] : settings_.PortOverrides())
-        ports.SetOverride(number, device.toStdString());
     port_->clear();
-    for (const SerialPortEntry& entry : ListSerialPorts(ports, deviceRoots_))
+    for (const SerialPortEntry& entry : ListSerialPorts(SettingsPortMap(settings_), deviceRoots_))
         port_->addItem(QString::fromStdString(entry.text), entry.port);
     SelectValue(port_, screen_.port);
+}
+
+void CDiaSetScrennSys::ManagePorts() {
+    const int chosen = SelectedValue(port_);
+    PortManagerDialog manager(settings_.folder(), this, deviceRoots_);
+    prompter_.Exec(manager);
+    FillPortList();
+    // The operator's choice in this showing stays, unless its port is gone.
+    if (chosen > 0 && port_->findData(chosen) >= 0)
+        SelectValue(port_, chosen);
 }
 
 int CDiaSetScrennSys::SelectedCardModel() const {

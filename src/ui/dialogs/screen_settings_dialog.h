@@ -72,6 +72,9 @@ class CDiaSetScrennSys : public QDialog {
     void Confirm();
 
     QComboBox* portList() const { return port_; }
+    // "端口管理…" beside the port list: the port manager, then the list again.
+    QPushButton* portManagerButton() const { return portManager_; }
+    void ManagePorts();
     QComboBox* baudList() const { return baud_; }
     QComboBox* cardModelList() const { return cardModel_; }
     QComboBox* scanList() const { return scan_; }
@@ -104,6 +107,7 @@ class CDiaSetScrennSys : public QDialog {
     DeviceRoots deviceRoots_;
 
     QComboBox* port_ = nullptr;
+    QPushButton* portManager_ = nullptr;
     QComboBox* baud_ = nullptr;
     QComboBox* cardModel_ = nullptr;
     QComboBox* scan_ = nullptr;

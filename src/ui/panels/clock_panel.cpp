@@ -16,6 +16,7 @@
 #include "ui/common/editor_host.h"
 #include "ui/common/tree_node.h"
 #include "ui/panels/clock_style_sample.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -33,17 +34,6 @@ const StyleChoice kStyleChoices[] = {
     {kClockThreeLine112, QT_TRANSLATE_NOOP("ClockPanel", "三行样式一")},
     {kClockThreeLine80, QT_TRANSLATE_NOOP("ClockPanel", "三行样式二")},
 };
-
-// The program holding clock: normally the current one, which the tree selected with it.
-ProgramNode* ProgramOf(ProjectModel& project, const CTimeItem* clock) {
-    if (project.currentProgram != nullptr && project.currentProgram->Clock() == clock)
-        return project.currentProgram;
-    for (const auto& program : project.programs()) {
-        if (program->Clock() == clock)
-            return program.get();
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -118,10 +108,10 @@ void CDiaTime::LoadNode(QTreeWidgetItem* item) {
 }
 
 void CDiaTime::ApplyStyle(int style) {
-    ProgramNode* program = ProgramOf(host_.project(), CurrentClock());
-    if (program == nullptr)
+    const CTimeItem* clock = CurrentClock();
+    if (clock == nullptr)
         return;
-    program->SetClockStyle(style);
+    host_.history().SetClockStyle(*clock, style);
     host_.RepaintScreenView();
 }
 
@@ -129,7 +119,7 @@ void CDiaTime::Rename(const QString& text) {
     CUnit* area = NodeArea(item_);
     if (area == nullptr)
         return;
-    area->NodeName = text;
+    host_.history().RenameNode(*area, text);
     host_.SetNodeText(item_, text);
 }
 

@@ -10,6 +10,7 @@
 #include "model/program_node.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/tree_node.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -46,7 +47,7 @@ void CDiaProgram::Rename(const QString& text) {
     ProgramNode* program = NodeProgram(item_);
     if (program == nullptr)
         return;
-    program->NodeName = text;
+    host_.history().RenameNode(*program, text);
     host_.SetNodeText(item_, text);
 }
 

@@ -12,6 +12,7 @@
 #include "model/project_model.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/tree_node.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
@@ -86,6 +87,13 @@ CDiaScreen::CDiaScreen(EditorHost& host, QWidget* parent) : EditorPanel(parent),
     auto* linkForm = new QFormLayout(linkGroup);
     port_ = AddValueRow(linkForm, QCoreApplication::translate("ScreenPanel", "串口："));
     baudRate_ = AddValueRow(linkForm, QCoreApplication::translate("ScreenPanel", "波特率："));
+    finding_ = new QLabel(linkGroup);
+    finding_->setObjectName(QStringLiteral("cardFinding"));
+    finding_->setAccessibleName(QCoreApplication::translate("ScreenPanel", "控制卡应答"));
+    finding_->setWordWrap(true);
+    finding_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    finding_->hide();
+    linkForm->addRow(finding_);
 
     auto* cardGroup = NamedGroup(QCoreApplication::translate("ScreenPanel", "控制卡类型："), this);
     auto* cardForm = new QFormLayout(cardGroup);
@@ -132,11 +140,17 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
     name_->setText(ShownName(screen.NodeName));
 }
 
+void CDiaScreen::SetCardFinding(const QString& text) {
+    finding_->setText(text);
+    finding_->setAccessibleName(
+        text.isEmpty() ? QCoreApplication::translate("ScreenPanel", "控制卡应答") : text);
+    finding_->setVisible(!text.isEmpty());
+}
+
 void CDiaScreen::Rename(const QString& text) {
-    ProjectModel* project = NodeProject(item_);
-    if (project == nullptr)
+    if (NodeProject(item_) != &host_.project())
         return;
-    project->screen.NodeName = text;
+    host_.history().RenameScreen(text);
     host_.SetNodeText(item_, text);
 }
 

@@ -27,6 +27,9 @@ class CDiaScreen : public EditorPanel {
     ~CDiaScreen() override;
 
     void LoadNode(QTreeWidgetItem* item);
+    // Beneath the link settings: which card answered on which port and when (the last probe).
+    void SetCardFinding(const QString& text);
+    QLabel* cardFindingLabel() const { return finding_; }
 
   private:
     void Rename(const QString& text);
@@ -40,6 +43,7 @@ class CDiaScreen : public EditorPanel {
     QLabel* port_ = nullptr;
     QLabel* baudRate_ = nullptr;
     QLabel* cardFamily_ = nullptr;
+    QLabel* finding_ = nullptr;
     QPushButton* settings_ = nullptr;
 };
 

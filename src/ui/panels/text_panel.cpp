@@ -23,21 +23,26 @@
 #include "render/enter_mode.h"
 #include "render/font_faces.h"
 #include "render/glyph_coverage.h"
+#include "rtf/rtf_layout_options.h"
 #include "ui/common/char_formats.h"
 #include "ui/common/editor_host.h"
 #include "ui/common/text_panel_lists.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/prompter.h"
+#include "ui/richtext/align_toolbar.h"
 #include "ui/richtext/format_toolbar.h"
 #include "ui/richtext/rich_edit.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 
 namespace {
 
 // The rich text's place, and its smaller one while the glyph warning shows beneath it.
-const QRect kRichEditRect(20, 175, 560, 138);
-const QRect kRichEditAboveWarningRect(20, 175, 560, 118);
+const QRect kRichEditRect(20, 175, 528, 138);
+const QRect kRichEditAboveWarningRect(20, 175, 528, 118);
+// The alignment buttons, a column right of the rich text.
+const QRect kAlignToolBarRect(550, 175, 30, 118);
 const QRect kGlyphWarningRect(20, 295, 560, 18);
 
 // What fly-in text that came in by another road is given.
@@ -161,8 +166,15 @@ void CDiaSingleText::BuildControls() {
     Place(loadButton_, 480, 143, 95, 24);
     richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
     richEdit_->setObjectName(QStringLiteral("richEdit"));
+    richEdit_->RouteUndoTo(host_.history().undoAction());
     Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
           kRichEditRect.height());
+    alignBar_ = new AlignToolBar(textGroup);
+    alignBar_->setObjectName(QStringLiteral("alignToolBar"));
+    alignBar_->setOrientation(Qt::Vertical);
+    alignBar_->Attach(richEdit_);
+    Place(alignBar_, kAlignToolBarRect.x(), kAlignToolBarRect.y(), kAlignToolBarRect.width(),
+          kAlignToolBarRect.height());
     glyphWarning_ = new QLabel(textGroup);
     glyphWarning_->setObjectName(QStringLiteral("glyphWarning"));
     glyphWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -235,7 +247,7 @@ void CDiaSingleText::ConnectHandlers() {
     connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!item_ || !area_)
             return;
-        area_->NodeName = text;
+        host_.history().RenameNode(*area_, text);
         host_.SetNodeText(item_, text);
     });
 
@@ -263,16 +275,23 @@ void CDiaSingleText::ConnectHandlers() {
             &CDiaSingleText::ShowCursorFormat);
     connect(richEdit_, &QTextEdit::selectionChanged, this, &CDiaSingleText::ShowCursorFormat);
     connect(richEdit_, &QTextEdit::textChanged, this, &CDiaSingleText::OnContentChanged);
+    // The caret put elsewhere ends a typing burst: what is typed there is another step.
+    connect(richEdit_, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (!richEdit_->typing())
+            host_.history().EndBurst();
+    });
+    connect(alignBar_, &AlignToolBar::verticalCentreChosen, this,
+            &CDiaSingleText::OnContentChanged);
     connect(loadButton_, &QPushButton::clicked, this, &CDiaSingleText::LoadTextFile);
 
     connect(effectList_, &QComboBox::activated, this, &CDiaSingleText::OnEffectChosen);
     connect(speedList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
-            area_->EnterSpeed = speedList_->itemData(index).toInt();
+            host_.history().SetEnterSpeed(*area_, speedList_->itemData(index).toInt());
     });
     connect(stillList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
-            area_->StillTime = index;
+            host_.history().SetStillTime(*area_, index);
     });
     connect(exitList_, &QComboBox::activated, this, [this](int index) {
         if (area_ && index >= 0)
@@ -308,8 +327,12 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
 
     // A text longer than the control holds is shown cut and kept whole in the area until the
     // operator edits it.
+    richEdit_->setPictureHeight(area->Height());
     const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
     ShowGlyphWarning(*area);
+    alignBar_->ShowAlignment(richEdit_->alignment());
+    alignBar_->ShowVerticalCentre(CentresLinesVertically(*richEdit_->document()),
+                                  area->type == kAreaMultiLine);
 
     xEdit_->setText(QString::number(area->left - 3));
     yEdit_->setText(QString::number(area->top - 3));
@@ -339,12 +362,21 @@ void CDiaSingleText::OnContentChanged() {
     if (KeepFlyInFormat())
         return;  // the fly-in format's own change has stored the text
     ProgramNode* program = host_.project().currentProgram;
-    if (auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr)
-        StoreRtf(*target, richEdit_->SaveRtf());
+    auto* target = program ? dynamic_cast<CText*>(program->currentArea) : nullptr;
+    if (target == nullptr)
+        return;
+    host_.history().EditText(*target, richEdit_->SaveRtf().toStdString(),
+                             richEdit_->typing() ? ProjectHistory::TextChange::kTyped
+                                                 : ProjectHistory::TextChange::kOther);
+    ShowStored(*target);
 }
 
 void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
     target.SetRichTextBytes(rtf.toStdString());
+    ShowStored(target);
+}
+
+void CDiaSingleText::ShowStored(const CText& target) {
     if (&target == area_)
         ShowGlyphWarning(target);
     host_.RepaintScreenView();
@@ -367,11 +399,14 @@ void CDiaSingleText::OnEffectChosen(int index) {
     if (!area_ || index < 0)
         return;
     const int value = effectList_->itemData(index).toInt();
+    // Fly-in restyles the text: one step with the effect.
+    host_.history().BeginGroup(QCoreApplication::translate("TextPanel", "修改特技"));
     if (value == kEnterFlyIn)
         ApplyFlyIn(kFlyInKeepsColour);
     else
         SetFormattingEnabled(true);
-    area_->EnterMode = value;
+    host_.history().SetEnterMode(*area_, value);
+    host_.history().EndGroup();
 }
 
 bool CDiaSingleText::FlyInChosen() const {
@@ -423,6 +458,7 @@ void CDiaSingleText::SetFormattingEnabled(bool enabled) {
     faceList_->setEnabled(enabled);
     sizeList_->setEnabled(enabled);
     toolBar_->setEnabled(enabled);
+    alignBar_->setEnabled(enabled);  // fly-in places its characters itself
 }
 
 void CDiaSingleText::SetExitControlsEnabled(bool enabled) {

@@ -2,7 +2,8 @@
 // CDiaSingleText: the text area panel. Shows the selected single- or multi-line text area:
 // name, geometry (read-only), the rich text in CLEDRichEditCtrl with the face and size lists
 // and the B/I/U/S formatting toolbar, and the effect, speed and still-time lists. Every edit
-// goes straight into the area; only a change of the text repaints the screen view.
+// goes into the area through the host's history (the text's own undo is the history's); only
+// a change of the text repaints the screen view.
 // Created once, hidden, as a child of the main window; shown by the tree. UI thread only.
 //
 // Geometry is in the panel's pixels from its top-left corner (600 × 400). The panel holds
@@ -23,6 +24,7 @@ class QTreeWidgetItem;
 
 namespace ledsign {
 
+class AlignToolBar;
 class CLEDRichEditCtrl;
 class CText;
 class EditorHost;
@@ -41,6 +43,7 @@ class CDiaSingleText : public QWidget {
     CText* currentArea() const { return area_; }
     CLEDRichEditCtrl* richEdit() const { return richEdit_; }
     FormatToolBar* formatToolBar() const { return toolBar_; }
+    AlignToolBar* alignToolBar() const { return alignBar_; }
     // The warning line naming characters of the area's text that no installed face can draw
     // (hidden when there are none).
     QLabel* glyphWarning() const { return glyphWarning_; }
@@ -80,8 +83,11 @@ class CDiaSingleText : public QWidget {
     void SetExitControlsEnabled(bool enabled);
 
     void OnContentChanged();
-    // Stores rtf (the control's content) in target and repaints the screen view.
+    // Stores rtf (the control's content as shown) in target outside the history: the form a
+    // stored fly-in text is shown in, not an edit of the operator's.
     void StoreRtf(CText& target, const QByteArray& rtf);
+    // After target's text was stored: its glyph warning and the screen view.
+    void ShowStored(const CText& target);
     void OnEffectChosen(int index);
 
     EditorHost& host_;
@@ -98,6 +104,7 @@ class CDiaSingleText : public QWidget {
     QComboBox* sizeList_ = nullptr;
     QPushButton* loadButton_ = nullptr;
     FormatToolBar* toolBar_ = nullptr;
+    AlignToolBar* alignBar_ = nullptr;
     CLEDRichEditCtrl* richEdit_ = nullptr;
     QLabel* glyphWarning_ = nullptr;
     QComboBox* effectList_ = nullptr;

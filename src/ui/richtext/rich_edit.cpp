@@ -1,18 +1,27 @@
 #include "ui/richtext/rich_edit.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <algorithm>
+#include <memory>
 
+#include <QImageReader>
+
+#include "render/picture_dots.h"
 #include "rtf/rtf_export.h"
 #include "rtf/rtf_import.h"
+#include "rtf/rtf_picture.h"
 #include "ui/common/char_formats.h"
+#include "ui/dialogs/picture_dialog.h"
 #include "ui/dialogs/prompter.h"
 
 namespace ledsign {
@@ -35,7 +44,16 @@ int InsertedByKey(const QKeyEvent& event) {
     return static_cast<int>(text.size());
 }
 
-QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocument* resources) {
+// The selection as the area stores it: HTML cannot carry a picture's data.
+const QString kRtfMimeType = QStringLiteral("application/x-ledsign-rtf");
+
+QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocument* resources,
+                                 const QTextCharFormat& base) {
+    if (rich && source.hasFormat(kRtfMimeType)) {
+        QTextDocument incoming;
+        ImportRtf(source.data(kRtfMimeType), incoming, base);
+        return QTextDocumentFragment(&incoming);
+    }
     const QString richType = QStringLiteral("application/x-qrichtext");
     if (rich && source.hasFormat(richType))
         return QTextDocumentFragment::fromHtml(QString::fromUtf8(source.data(richType)), resources);
@@ -108,8 +126,12 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
         action->setData(id);
         action->setEnabled(enabled);
     };
-    add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
-        document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
+    if (undo_ != nullptr)
+        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"), undo_->isEnabled(),
+            [this] { undo_->trigger(); });
+    else
+        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
+            document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
     menu->addSeparator();
     add(kRichEditCut, QCoreApplication::translate("RichEdit", "剪贴(&X)"), selected,
         &CLEDRichEditCtrl::cut);
@@ -125,6 +147,8 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
     menu->addSeparator();
     add(kRichEditFont, QCoreApplication::translate("RichEdit", "修改字体"), true,
         &CLEDRichEditCtrl::ChooseFont);
+    add(kRichEditInsertPicture, QCoreApplication::translate("RichEdit", "插入图片"), !isReadOnly(),
+        &CLEDRichEditCtrl::InsertPictureFile);
     return menu;
 }
 
@@ -133,6 +157,80 @@ void CLEDRichEditCtrl::ChooseFont() {
         prompter_.ChooseFont(this, ShownCharFormat(textCursor()));
     if (chosen)
         mergeCurrentCharFormat(*chosen);
+}
+
+namespace {
+
+const QString kNoRoomText =
+    QCoreApplication::translate("RichEdit", "文本已有%1个字符，不能再插入图片。")
+        .arg(CLEDRichEditCtrl::kMaxChars);
+
+// The picture decoded small enough for the dialog's preview; null when it cannot be read.
+QImage PreviewSample(const QString& path, QSize natural) {
+    PictureRequest request;
+    request.size = natural.scaled(QSize(512, 256), Qt::KeepAspectRatio);
+    if (natural.width() <= 512 && natural.height() <= 256)
+        request.size = natural;
+    const PictureMade made = PictureFromFile(path, request);
+    return made.picture ? DecodePicture(*made.picture) : QImage();
+}
+
+}  // namespace
+
+void CLEDRichEditCtrl::InsertPictureFile() {
+    if (isReadOnly())
+        return;
+    if (Room() < 1) {
+        prompter_.Inform(this, kNoRoomText);
+        return;
+    }
+    FileDialogSpec spec;
+    spec.filter = QCoreApplication::translate("RichEdit",
+                                              "图片(*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)");
+    const QString path = prompter_.OpenFileName(this, spec);
+    if (path.isEmpty())
+        return;
+    const QSize natural = PictureFileSize(path);
+    if (!natural.isValid() || natural.isEmpty()) {
+        PictureRequest fit;
+        fit.areaHeight = pictureHeight_;
+        InsertMadePicture(PictureFromFile(path, fit));  // says why it cannot be read
+        return;
+    }
+    CDiaInsertPicture dialog(natural, pictureHeight_, PreviewSample(path, natural), this);
+    if (prompter_.Exec(dialog) != QDialog::Accepted)
+        return;
+    InsertMadePicture(PictureFromFile(path, dialog.choice().Request()));
+}
+
+void CLEDRichEditCtrl::InsertMadePicture(const PictureMade& made) {
+    if (!made.picture) {
+        prompter_.Inform(this, made.error);
+        return;
+    }
+    if (Room() < 1) {
+        prompter_.Inform(this, kNoRoomText);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = currentCharFormat();
+    if (format.isImageFormat())
+        format = defaultFormat_;
+    if (!InsertPicture(cursor, *made.picture, format)) {
+        prompter_.Inform(this, QCoreApplication::translate("RichEdit", "图片无法显示，没有插入。"));
+        return;
+    }
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool CLEDRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const {
+    return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
+}
+
+void CLEDRichEditCtrl::RouteUndoTo(QAction* undo) {
+    undo_ = undo;
+    document()->setUndoRedoEnabled(undo == nullptr);
 }
 
 void CLEDRichEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
@@ -148,6 +246,8 @@ void CLEDRichEditCtrl::keyPressEvent(QKeyEvent* event) {
         event->accept();  // refused: the text is full
         return;
     }
+    const bool deletes = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    QScopedValueRollback<bool> typing(typing_, inserted > 0 || deletes);
     QTextEdit::keyPressEvent(event);
 }
 
@@ -155,29 +255,56 @@ void CLEDRichEditCtrl::inputMethodEvent(QInputMethodEvent* event) {
     const int room = Room();
     if (event->commitString().size() > room)
         event->setCommitString(event->commitString().left(qMax(0, room)));
+    QScopedValueRollback<bool> typing(typing_, true);
     QTextEdit::inputMethodEvent(event);
 }
 
 void CLEDRichEditCtrl::insertFromMimeData(const QMimeData* source) {
     if (!source || isReadOnly())
         return;
-    const int room = Room();
+    // A picture copied from another program, made as high as the area.
+    if (source->hasImage() && !source->hasText()) {
+        PictureRequest fit;
+        fit.areaHeight = pictureHeight_;
+        InsertMadePicture(PictureFromImage(qvariant_cast<QImage>(source->imageData()), fit));
+        return;
+    }
+    int room = Room();
     if (room <= 0)
         return;
     QTextDocument incoming;
     QTextCursor incomingCursor(&incoming);
-    incomingCursor.insertFragment(FragmentOf(*source, acceptRichText(), document()));
-    if (incoming.characterCount() - 1 <= room) {
+    incomingCursor.insertFragment(
+        FragmentOf(*source, acceptRichText(), document(), currentCharFormat()));
+    if (incoming.characterCount() - 1 <= room && !source->hasFormat(kRtfMimeType)) {
         QTextEdit::insertFromMimeData(source);
         return;
     }
+    room = std::min(room, incoming.characterCount() - 1);
     // Too long: keep the part that fits, with its formats.
     incomingCursor.setPosition(0);
     incomingCursor.setPosition(room, QTextCursor::KeepAnchor);
     QTextCursor cursor = textCursor();
     cursor.insertFragment(incomingCursor.selection());
+    RestorePictureImages(*document());
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+QMimeData* CLEDRichEditCtrl::createMimeDataFromSelection() const {
+    // Qt's own data lists a fixed set of formats; a plain copy of it takes one more.
+    const std::unique_ptr<QMimeData> standard(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    if (standard) {
+        for (const QString& format : standard->formats())
+            data->setData(format, standard->data(format));
+    }
+    if (textCursor().hasSelection()) {
+        QTextDocument selection;
+        QTextCursor(&selection).insertFragment(textCursor().selection());
+        data->setData(kRtfMimeType, ExportRtf(selection));
+    }
+    return data;
 }
 
 }  // namespace ledsign

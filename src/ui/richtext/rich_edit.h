@@ -12,7 +12,10 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
+class QAction;
 class QMenu;
+
+#include "rtf/picture_file.h"
 
 namespace ledsign {
 
@@ -27,6 +30,7 @@ enum RichEditCommand : int {
     kRichEditClear = 187,
     kRichEditSelectAll = 188,
     kRichEditFont = 189,
+    kRichEditInsertPicture = 190,
 };
 
 class CLEDRichEditCtrl : public QTextEdit {
@@ -61,18 +65,40 @@ class CLEDRichEditCtrl : public QTextEdit {
     // Characters held, each paragraph break counting one.
     int TextLength() const;
 
+    // 插入图片: asks for an image file and the size and dots it is inserted with (made as
+    // high as pictureHeight() unless the operator chooses), and inserts it at the caret.
+    // Refusals (no room, unreadable or too large a file) are told through the prompter.
+    void InsertPictureFile();
+    // The height pictures are made when inserted or pasted: the area's, in dots.
+    int pictureHeight() const { return pictureHeight_; }
+    void setPictureHeight(int dots) { pictureHeight_ = dots > 0 ? dots : 16; }
+    // Hands undo to an outside history: the document keeps none, and "撤销(Z)" runs undo (and
+    // is enabled with it). undo must outlive the control.
+    void RouteUndoTo(QAction* undo);
+    // True while a key that types or deletes (or an input method's text) is being handled:
+    // the change it makes belongs to a typing burst.
+    bool typing() const { return typing_; }
+
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    // Copies carry the selection as RTF too, so pictures keep what makes them pictures.
+    QMimeData* createMimeDataFromSelection() const override;
 
   private:
     // Characters that may still be added in place of the current selection.
     int Room() const;
+    // Inserts a picture made for the area, or says why not.
+    void InsertMadePicture(const PictureMade& made);
 
     Prompter& prompter_;
     QTextCharFormat defaultFormat_;
+    int pictureHeight_ = 16;
+    QAction* undo_ = nullptr;
+    bool typing_ = false;
 };
 
 }  // namespace ledsign

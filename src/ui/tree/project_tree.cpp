@@ -128,7 +128,7 @@ QTreeWidgetItem* CTreeCtrlBT::InsertNode(QTreeWidgetItem* parent, const QString&
 QList<int> CTreeCtrlBT::ContextMenuCommands(int depth) {
     switch (depth) {
         case 1:
-            return {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew};
+            return {kCmdOpen, kCmdSave, kCmdAddProgram, kCmdNew, kCmdFindCard};
         case 2:
             return {kCmdDeleteProgram, kCmdAddSingleLine, kCmdAddMultiLine, kCmdAddClock};
         case 3:
@@ -148,6 +148,8 @@ QString CTreeCtrlBT::ContextMenuText(int commandId) {
             return QCoreApplication::translate("ProjectTree", "添加节目");
         case kCmdNew:
             return QCoreApplication::translate("ProjectTree", "重置项目");
+        case kCmdFindCard:
+            return QCoreApplication::translate("ProjectTree", "查找控制卡");
         case kCmdDeleteProgram:
         case kCmdDeleteArea:
             return QCoreApplication::translate("ProjectTree", "删除该项");

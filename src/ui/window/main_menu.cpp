@@ -28,11 +28,15 @@ const QList<MenuPopup>& MainMenu() {
              {0, {}},
              {kCmdSyncTime, QCoreApplication::translate("MainMenu", "对时(&X)")},
              {kCmdSend, QCoreApplication::translate("MainMenu", "发送(&S)")},
+             {kCmdMultiSend, QCoreApplication::translate("MainMenu", "发送到多个显示屏")},
          }},
         {QCoreApplication::translate("MainMenu", "设置(&V)"),
          {
              {kCmdScreenSettings, QCoreApplication::translate("MainMenu", "设置屏参(&P)")},
              {kCmdReset, QCoreApplication::translate("MainMenu", "系统复位(&R)")},
+             {0, {}},
+             {kCmdPortManager, QCoreApplication::translate("MainMenu", "端口管理(&M)")},
+             {kCmdFindCard, QCoreApplication::translate("MainMenu", "查找控制卡(&F)")},
          }},
         {QCoreApplication::translate("MainMenu", "开关机(&Q)"),
          {

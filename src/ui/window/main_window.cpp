@@ -10,20 +10,30 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
+#include "link/serial_port_list.h"
 #include "link/serial_port_opener.h"
 #include "model/card_model_change.h"
 #include "model/project_file.h"
 #include "render/project_values.h"
+#include "ui/common/card_finding.h"
 #include "ui/common/card_task.h"
 #include "ui/common/command_ids.h"
 #include "ui/common/icons.h"
+#include "ui/common/probe_task.h"
+#include "ui/common/settings_ports.h"
+#include "ui/common/shipped_files.h"
 #include "ui/common/tree_node.h"
 #include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/multi_send_dialog.h"
+#include "ui/dialogs/new_project_dialog.h"
+#include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/power_schedule_dialog.h"
 #include "ui/dialogs/prompter.h"
 #include "ui/dialogs/screen_settings_flow.h"
@@ -35,6 +45,8 @@
 #include "ui/preview/screen_view.h"
 #include "ui/preview/screen_view_geometry.h"
 #include "ui/tree/project_tree.h"
+#include "ui/undo/tree_sync.h"
+#include "ui/undo/undo_keys.h"
 #include "ui/window/main_menu.h"
 #include "ui/window/project_status_bar.h"
 
@@ -75,7 +87,9 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       prompter_(prompter),
-      settings_(projectFolder) {
+      settings_(projectFolder),
+      templateFolder_(ShippedFolder(QStringLiteral("templates"))),
+      examplesFolder_(ShippedFolder(QStringLiteral("examples"))) {
     setWindowTitle(MainWindowTitle());
     setWindowIcon(AppIcon());
     setAccessibleName(MainWindowTitle());
@@ -95,6 +109,8 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
 
     BuildMenus();
     BuildClientArea();
+    UndoKeyRouter::Install(centralWidget(), history_);
+    connect(&history_, &ProjectHistory::restored, this, &CTavrelDlg::ShowRestored);
 
     view_ = new CDiaShow(project_, this);
     stop_ = new CDiaStopShow(this);
@@ -113,12 +129,18 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
     connect(cardTask_, &CardTask::finished, this, [this](const CommandResult& result) {
         prompter_.Inform(this, QString::fromStdString(result.message));
     });
+
+    findTask_ = new ProbeTask(this);
+    connect(findTask_, &ProbeTask::finished, this, &CTavrelDlg::CardSearchEnded);
 }
 
 CTavrelDlg::~CTavrelDlg() {
     previewTimer_.stop();
     // A running exchange uses the port opener: wait for it before the opener goes.
     delete cardTask_;
+    if (findTask_->busy())
+        QGuiApplication::restoreOverrideCursor();
+    delete findTask_;
     // The tree's items point into the project; let them go before the project does.
     tree_->blockSignals(true);
     tree_->clear();
@@ -139,6 +161,10 @@ void CTavrelDlg::BuildMenus() {
             actions_.insert(id, action);
         }
     }
+    // After the menus above, which keep their items and order.
+    QMenu* edit = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "编辑(&E)"));
+    edit->addAction(history_.undoAction());
+    edit->addAction(history_.redoAction());
 }
 
 void CTavrelDlg::BuildClientArea() {
@@ -253,13 +279,85 @@ void CTavrelDlg::RunScreenSettings() {
 PortOpener& CTavrelDlg::portOpener() {
     if (opener_ != nullptr)
         return *opener_;
-    if (!serialOpener_) {
-        PortMap ports;
-        for (const auto& [number, device] : settings_.PortOverrides())
-            ports.SetOverride(number, device.toStdString());
-        serialOpener_ = std::make_unique<SerialPortOpener>(std::move(ports));
-    }
+    if (!serialOpener_)
+        serialOpener_ = std::make_unique<SerialPortOpener>(SettingsPortMap(settings_));
     return *serialOpener_;
+}
+
+void CTavrelDlg::TakeProbeReport(const ProbeReport& report, const PortMap& ports,
+                                 const QDateTime& at) {
+    // A card that answered the handshake but not the family query still names the port.
+    if (report.port != 0) {
+        project_.screen.port = report.port;
+        project_.screen.baudRate = report.baud;
+    }
+    if (report.cardType) {
+        project_.screen.cardType = *report.cardType;
+        cardModelKnown_ = true;
+    }
+    cardFinding_ = CardFindingText(report, ports, at);
+    screenPanel_->SetCardFinding(cardFinding_);
+    if (QTreeWidgetItem* root = tree_->topLevelItem(0))
+        screenPanel_->LoadNode(root);
+}
+
+void CTavrelDlg::ShowNoCardNotice(const ProbeReport& report, const std::vector<int>& asked,
+                                  const PortMap& ports) {
+    if (!prompter_.NotifyTopMostWithAction(this, NoCardText(), NoCardCaption(),
+                                           AskedPortsText(report, asked, ports),
+                                           OpenPortManagerText()))
+        return;
+    RunPortManager();
+    FindCard();
+}
+
+void CTavrelDlg::RunPortManager() {
+    PortManagerDialog dialog(settings_.folder(), this, deviceRoots_);
+    prompter_.Exec(dialog);
+    if (dialog.portsChanged() && serialOpener_)
+        retiredOpeners_.push_back(std::move(serialOpener_));
+}
+
+bool CTavrelDlg::FindCard() {
+    if (findTask_->busy() || cardTask_->busy())
+        return false;
+    searchedMap_ = SettingsPortMap(settings_);
+    searchedPorts_.clear();
+    for (const SerialPortEntry& entry : ListSerialPorts(searchedMap_, deviceRoots_))
+        searchedPorts_.push_back(entry.port);
+    if (!findTask_->Start(searchedMap_, searchedPorts_))
+        return false;
+    SetCardCommandsEnabled(false);
+    status_->showMessage(
+        QCoreApplication::translate("MainWindow", "查找控制卡：正在询问 %1 个端口…")
+            .arg(searchedPorts_.size()));
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    return true;
+}
+
+void CTavrelDlg::CardSearchEnded(const ProbeReport& report) {
+    QGuiApplication::restoreOverrideCursor();
+    SetCardCommandsEnabled(true);
+    const int modelBefore = project_.screen.cardType;
+    const bool knownBefore = cardModelKnown_;
+    TakeProbeReport(report, searchedMap_, QDateTime::currentDateTime());
+    status_->showMessage(cardFinding_);
+    if (report.cardType) {
+        if (ProgramsFitCardModel(project_, *report.cardType)) {
+            AdoptCardModel(project_, *report.cardType);
+        } else {
+            // The programs keep their model; the operator decides in 设置屏参.
+            project_.screen.cardType = modelBefore;
+            cardModelKnown_ = knownBefore;
+            screenPanel_->LoadNode(tree_->topLevelItem(0));
+            status_->showMessage(cardFinding_ +
+                                 QCoreApplication::translate("MainWindow",
+                                                             "（节目使用该型号不支持的时钟样式，"
+                                                             "型号未改，请在设置屏参中更改）"));
+        }
+    }
+    if (report.result != kProbeFound)
+        ShowNoCardNotice(report, searchedPorts_, searchedMap_);
 }
 
 void CTavrelDlg::RunCardCommand(int commandId,
@@ -272,7 +370,8 @@ void CTavrelDlg::RunCardCommand(int commandId,
 }
 
 void CTavrelDlg::SetCardCommandsEnabled(bool enabled) {
-    for (int id : {kCmdSyncTime, kCmdSend, kCmdReset, kCmdForceOn, kCmdForceOff, kCmdTimedPower}) {
+    for (int id : {kCmdSyncTime, kCmdSend, kCmdMultiSend, kCmdReset, kCmdForceOn, kCmdForceOff,
+                   kCmdTimedPower, kCmdFindCard}) {
         if (QAction* action = actions_.value(id))
             action->setEnabled(enabled);
         for (QAction* action : toolActions_.values(id))
@@ -290,13 +389,25 @@ void CTavrelDlg::OnSend() {
     prompter_.Exec(dialog);
 }
 
+void CTavrelDlg::OnMultiSend() {
+    if (ReportValueProblems())
+        return;
+    PortMap ports;
+    for (const auto& [number, device] : settings_.PortOverrides())
+        ports.SetOverride(number, device.toStdString());
+    MultiSendDialog dialog(project_, portOpener(), ListSerialPorts(ports), prompter_, this);
+    dialog.AllowAddedLines(ports);
+    prompter_.Exec(dialog);
+}
+
 QAction* CTavrelDlg::commandAction(int commandId) const {
     return actions_.value(commandId, nullptr);
 }
 
 void CTavrelDlg::RunCommand(int commandId) {
     // One card exchange at a time: the card commands are greyed while one runs.
-    if (cardTask_->busy() && actions_.contains(commandId) && !actions_[commandId]->isEnabled())
+    if ((cardTask_->busy() || findTask_->busy()) && actions_.contains(commandId) &&
+        !actions_[commandId]->isEnabled())
         return;
     RunCommandNow(commandId);
     RefreshProjectStatus();
@@ -335,12 +446,19 @@ void CTavrelDlg::RunCommandNow(int commandId) {
             return RunScreenSettings();
         case kCmdSend:
             return OnSend();
+        case kCmdMultiSend:
+            return OnMultiSend();
         case kCmdSyncTime:
             return RunCardCommand(kCmdSyncTime, [](PortOpener& opener, CardLine line) {
                 return SyncTimeCommand(opener, line);
             });
         case kCmdReset:
             return RunCardCommand(kCmdReset, ResetCommand);
+        case kCmdPortManager:
+            return RunPortManager();
+        case kCmdFindCard:
+            FindCard();
+            return;
         case kCmdForceOn:
             return RunCardCommand(kCmdForceOn, ForceOnCommand);
         case kCmdForceOff:
@@ -365,6 +483,32 @@ void CTavrelDlg::RebuildTree() {
     // A rebuild that selects nothing (no current program) still has to show a panel.
     if (tree_->currentItem() == nullptr)
         OnSelectionChanged(nullptr);
+}
+
+void CTavrelDlg::ShowRestored(NodeAddress at) {
+    // The box the operator pressed Ctrl+Z in keeps the caret when it is shown again.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    project_.currentProgram = ProgramAt(project_, at);
+    if (project_.currentProgram != nullptr) {
+        if (CUnit* area = AreaAt(project_, at))
+            project_.currentProgram->currentArea = area;
+    }
+    // A step of values or text keeps every object: the tree stays, the panel is filled again.
+    const bool kept = RenameTreeInPlace(*tree_, project_);
+    if (!kept)
+        RebuildTree();
+    QTreeWidgetItem* target = ItemAt(*tree_, at);
+    if (target != nullptr && tree_->currentItem() != target)
+        tree_->setCurrentItem(target);
+    else if (kept)
+        OnSelectionChanged(tree_->currentItem());
+    if (focus != nullptr && focus->isVisible() && focus->window() == this)
+        focus->setFocus(Qt::OtherFocusReason);
+    RefreshProjectStatus();
+}
+
+NodeAddress CTavrelDlg::SelectedAddress() const {
+    return AddressOfItem(project_, tree_->currentItem());
 }
 
 void CTavrelDlg::ShowPanel(QWidget* panel) {
@@ -441,6 +585,7 @@ bool CTavrelDlg::MayReplaceProject() {
 void CTavrelDlg::TakeProjectFile(const QString& path) {
     projectPath_ = path;
     changes_.MarkSaved();
+    history_.MarkSaved();
     RefreshProjectStatus();
 }
 
@@ -449,9 +594,20 @@ void CTavrelDlg::RefreshProjectStatus() {
 }
 
 void CTavrelDlg::OnNew() {
+    if (std::vector<ProjectTemplate> templates = ListTemplates(templateFolder_);
+        !templates.empty()) {
+        NewProjectDialog chooser(std::move(templates), this);
+        if (prompter_.Exec(chooser) != QDialog::Accepted)
+            return;
+        if (const QString path = chooser.chosenPath(); !path.isEmpty()) {
+            StartFromTemplate(path);
+            return;
+        }
+    }
     if (!MayReplaceProject())
         return;
     project_.MakeDefault();
+    history_.Clear();
     RebuildTree();
     TakeProjectFile({});
 }
@@ -461,6 +617,8 @@ void CTavrelDlg::OnOpen() {
     spec.folder = settings_.folder();
     spec.filter = kProjectFilter;
     spec.defaultSuffix = QStringLiteral("pro");
+    if (!examplesFolder_.isEmpty())
+        spec.places.append(QUrl::fromLocalFile(examplesFolder_));
     const QString path = prompter_.OpenFileName(this, spec);
     if (path.isEmpty())
         return;
@@ -493,10 +651,31 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
         prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
         return false;
     }
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
     TakeProjectFile(path);
+    return true;
+}
+
+bool CTavrelDlg::StartFromTemplate(const QString& path) {
+    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
+    ProjectModel trial;
+    trial.screen = project_.screen;
+    if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
+        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+        return false;
+    }
+    if (!MayReplaceProject())
+        return false;
+    // The template stays as shipped: the show is new and untitled, saved where the operator
+    // says.
+    project_.TakeContentFrom(std::move(trial));
+    history_.Clear();
+    PlaceScreenViewForEditing();
+    RebuildTree();
+    TakeProjectFile({});
     return true;
 }
 
@@ -598,7 +777,9 @@ void CTavrelDlg::changeEvent(QEvent* event) {
 // --- Programs and areas --------------------------------------------------------------------
 
 void CTavrelDlg::OnAddProgram() {
-    if (project_.AddProgram() == nullptr) {
+    if (!history_.Restructure(QCoreApplication::translate("MainWindow", "添加节目"),
+                              SelectedAddress(),
+                              [this] { return project_.AddProgram() != nullptr; })) {
         prompter_.Inform(this, QCoreApplication::translate("MainWindow", "已超最大节目数！"));
         return;
     }
@@ -624,13 +805,18 @@ void CTavrelDlg::OnAddTextArea(int type) {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* area = project_.currentProgram->CreateArea(type);
+    const bool single = type == kAreaSingleLine;
+    CUnit* area = nullptr;
+    history_.Restructure(single ? QCoreApplication::translate("MainWindow", "添加单行文本")
+                                : QCoreApplication::translate("MainWindow", "添加多行文本"),
+                         SelectedAddress(), [&] {
+                             return (area = project_.currentProgram->CreateArea(type)) != nullptr;
+                         });
     if (area == nullptr) {
         prompter_.Inform(this,
                          QCoreApplication::translate("MainWindow", "当前节目已满，请先添加新节目"));
         return;
     }
-    const bool single = type == kAreaSingleLine;
     QTreeWidgetItem* node = tree_->InsertNode(
         programItem, single ? QStringLiteral("单行文本") : QStringLiteral("多行文本"),
         single ? kPictureSingleLine : kPictureMultiLine);
@@ -642,7 +828,10 @@ void CTavrelDlg::OnAddClock() {
     QTreeWidgetItem* programItem = SelectedProgramItem();
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
-    CUnit* clock = project_.currentProgram->CreateArea(kAreaClock);
+    CUnit* clock = nullptr;
+    history_.Restructure(
+        QCoreApplication::translate("MainWindow", "添加时间"), SelectedAddress(),
+        [&] { return (clock = project_.currentProgram->CreateArea(kAreaClock)) != nullptr; });
     if (clock == nullptr) {
         prompter_.Inform(this, QCoreApplication::translate("MainWindow", "屏幕太小或已经添加时间"));
         return;
@@ -659,7 +848,12 @@ void CTavrelDlg::OnDeleteArea() {
     CUnit* area = NodeArea(tree_->currentItem());
     if (area == nullptr || project_.currentProgram == nullptr)
         return;
-    project_.currentProgram->RemoveArea(area);
+    history_.Restructure(QCoreApplication::translate("MainWindow", "删除区域"), SelectedAddress(),
+                         [&] {
+                             const int areas = project_.currentProgram->areaCount();
+                             project_.currentProgram->RemoveArea(area);
+                             return project_.currentProgram->areaCount() != areas;
+                         });
     RebuildTree();
 }
 
@@ -670,7 +864,9 @@ void CTavrelDlg::OnDeleteProgram() {
     ProgramNode* program = NodeProgram(tree_->currentItem());
     if (program == nullptr)
         return;
-    if (project_.RemoveProgram(program) != 0) {
+    if (!history_.Restructure(QCoreApplication::translate("MainWindow", "删除节目"),
+                              SelectedAddress(),
+                              [&] { return project_.RemoveProgram(program) == 0; })) {
         prompter_.Inform(this, QCoreApplication::translate("MainWindow", "必须保留一个节目！"));
         return;
     }
@@ -683,6 +879,7 @@ void CTavrelDlg::ApplyScreenSize(int width, int height) {
     if (QTreeWidgetItem* root = tree_->topLevelItem(0))
         tree_->setCurrentItem(root);
     project_.MakeDefault();
+    history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     TakeProjectFile({});

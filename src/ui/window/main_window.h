@@ -18,10 +18,13 @@
 
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
+#include "link/card_probe.h"
+#include "link/serial_port_list.h"
 #include "model/project_changes.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/editor_host.h"
+#include "ui/undo/project_history.h"
 
 class QAction;
 class QTreeWidgetItem;
@@ -36,6 +39,7 @@ class CDiaStopShow;
 class CDiaTime;
 class CTreeCtrlBT;
 class CardTask;
+class ProbeTask;
 class ProjectStatusBar;
 
 inline QString MainWindowTitle() {
@@ -63,9 +67,31 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     void SetCardModelKnown() { cardModelKnown_ = true; }
     bool cardModelKnown() const { return cardModelKnown_; }
 
+    // Where the serial devices are looked for (tests point it at a scratch tree).
+    void SetDeviceRoots(DeviceRoots roots) { deviceRoots_ = std::move(roots); }
+    const DeviceRoots& deviceRoots() const { return deviceRoots_; }
+
+    // What a probe found: its port, baud rate and card model go into the screen parameters (as
+    // at start-up) and the screen panel says which card answered on which port and when.
+    void TakeProbeReport(const ProbeReport& report, const PortMap& ports, const QDateTime& at);
+    // The line the screen panel shows for the last probe; empty before one.
+    const QString& cardFinding() const { return cardFinding_; }
+    // The notice "未找到控制卡，请检查串口是否连接！" with the ports asked beneath it and a button
+    // that opens the port manager and then looks for the card again.
+    void ShowNoCardNotice(const ProbeReport& report, const std::vector<int>& asked,
+                          const PortMap& ports);
+    // "端口管理": the port manager; after a change of LED.ini's ports, card exchanges take the
+    // new mapping.
+    void RunPortManager();
+    // "查找控制卡": the probe on every listed port again, off the UI thread; false when one is
+    // already running (or a card command is). The result arrives through cardSearch().
+    bool FindCard();
+    ProbeTask* cardSearch() const { return findTask_; }
+
     // EditorHost
     ProjectModel& project() override { return project_; }
     Prompter& prompter() override { return prompter_; }
+    ProjectHistory& history() override { return history_; }
     void RepaintScreenView() override;
     void SetNodeText(QTreeWidgetItem* item, const QString& text) override;
     void RunScreenSettings() override;
@@ -84,6 +110,15 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // message) when the file cannot be loaded, or when the operator kept the project with
     // unsaved changes.
     bool OpenProjectFile(const QString& path);
+    // Starts an untitled project from a template file, as 新建 does when one is chosen: the
+    // file is checked first, then the project with unsaved changes asked about.
+    bool StartFromTemplate(const QString& path);
+    // Where 新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
+    // an empty folder leaves them out.
+    void SetShippedFolders(const QString& templates, const QString& examples) {
+        templateFolder_ = templates;
+        examplesFolder_ = examples;
+    }
     // Says which values of the project no card takes (a file can hold any); true when there
     // were some.
     bool ReportValueProblems();
@@ -124,6 +159,10 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     void OnSelectionChanged(QTreeWidgetItem* item);
     void ShowPanel(QWidget* panel);
     void PlaceScreenViewForEditing();
+    // After an undo or redo: the tree and panels show the project again, at the node changed.
+    void ShowRestored(NodeAddress at);
+    // The node the tree shows now.
+    NodeAddress SelectedAddress() const;
 
     // Before New, Open or a size change replaces a project with unsaved changes: "是否要保存更改".
     // True when it may go (saved, or the operator let the edits go).
@@ -147,16 +186,21 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // The program node the add-area commands work on; none (after the message) otherwise.
     QTreeWidgetItem* SelectedProgramItem();
     void OnSend();
+    void OnMultiSend();
     // A control command (clock sync, reset, force on/off) off the UI thread; its message when
     // it has ended. The card commands are greyed meanwhile, and the status bar follows it.
     void RunCardCommand(int commandId, std::function<CommandResult(PortOpener&, CardLine)> command);
     void SetCardCommandsEnabled(bool enabled);
+    void CardSearchEnded(const ProbeReport& report);
 
     Prompter& prompter_;
     ProjectModel project_;
     Settings settings_;
     ProjectChanges changes_{project_};
+    ProjectHistory history_{project_};
     QString projectPath_;
+    QString templateFolder_;
+    QString examplesFolder_;
     bool closeConfirmed_ = false;
     // Whether the project's card model came from a card or the operator; until then a send
     // asks the card on the port.
@@ -181,6 +225,14 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     CardTask* cardTask_ = nullptr;
     PortOpener* opener_ = nullptr;
     std::unique_ptr<PortOpener> serialOpener_;
+    // Openers of an older port mapping: kept, as a dialog or exchange may still hold one.
+    std::vector<std::unique_ptr<PortOpener>> retiredOpeners_;
+    DeviceRoots deviceRoots_;
+    ProbeTask* findTask_ = nullptr;
+    // The ports the running search asks and how it reaches them.
+    std::vector<int> searchedPorts_;
+    PortMap searchedMap_;
+    QString cardFinding_;
 };
 
 }  // namespace ledsign

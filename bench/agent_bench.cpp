@@ -1,0 +1,230 @@
+// ledsign-agent as it runs (the real binary, a mosquitto of its own on the loopback and
+// simulated cards): a text/set publish to the first block on the line; a group project to
+// 20 signs on two agents against the same project to one sign, the cards paced at the
+// line's speed; the agent's resident memory with 50 signs.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "agent/mosquitto_broker.h"
+#include "agent/mqtt_watcher.h"
+#include "cardsim/card_sim_host.h"
+
+namespace ledsign {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kBaud = 57600;
+
+struct Card {
+    explicit Card(bool paced) {
+        host.pacing = {paced, kBaud};
+        host.onTraffic = [this](bool fromPc, std::span<const uint8_t> bytes) {
+            if (fromPc)
+                received += bytes.size();
+        };
+        ok = host.Open(&error);
+        if (ok)
+            host.Start();
+    }
+    int Transfers() {
+        return host.Inspect([](const cardsim::CardSimulator& c) { return c.transfersCompleted(); });
+    }
+    bool WaitTransfers(int count) {
+        return host.WaitUntil(
+            [&](const cardsim::CardSimulator& c) { return c.transfersCompleted() >= count; },
+            std::chrono::seconds(120));
+    }
+    cardsim::CardSimHost host;
+    std::atomic<size_t> received{0};
+    bool ok = false;
+    std::string error;
+};
+
+class Agent {
+  public:
+    Agent(const test::MosquittoBroker& broker, const QString& id,
+          const std::vector<std::unique_ptr<Card>>& cards, int first, int count) {
+        QStringList args = {"--broker",   broker.url(), "--prefix",           "bench",
+                            "--agent-id", id,           "--discovery-prefix", "none"};
+        for (int i = first; i < first + count; ++i)
+            args << "--sign"
+                 << QStringLiteral("s%1=%2,card=KV-S1,group=all")
+                        .arg(i)
+                        .arg(QString::fromStdString(cards[i]->host.devicePath()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("STATE_DIRECTORY"), state_.path());  // nothing remembered
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(LEDSIGN_AGENT_PATH), args);
+        process_.waitForStarted(10000);
+    }
+    ~Agent() {
+        kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(30000))
+            process_.kill();
+    }
+    // A line of /proc/PID/smaps_rollup in kilobytes ("Rss", "Pss"). Each sign's thread maps
+    // the font file again, so Rss counts those shared pages once a thread; Pss once.
+    long MemoryKb(const QByteArray& key) const {
+        QFile status(QStringLiteral("/proc/%1/smaps_rollup").arg(process_.processId()));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(key + ':'))
+                return line.mid(key.size() + 1).trimmed().split(' ').front().toLong();
+        }
+        return -1;
+    }
+
+  private:
+    test::TempDir state_;
+    QProcess process_;
+};
+
+bool WaitOnline(test::MqttWatcher& watcher, const char* id) {
+    return watcher.WaitFor(QStringLiteral("bench/agent/%1/status").arg(id),
+                           [](const QByteArray& p) { return p == "online"; });
+}
+
+QByteArray Example(const char* name) {
+    QFile file(QStringLiteral(LEDSIGN_EXAMPLES_DIR "/") + QString::fromUtf8(name));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// From the publish to the first 512-byte block's bytes on the line (after the handshake);
+// first_byte_ms: to the handshake's first byte.
+void BM_TextSetToFirstBlock(benchmark::State& state) {
+    test::MosquittoBroker broker;
+    if (!broker.available() || !broker.Start()) {
+        state.SkipWithError("mosquitto is not available");
+        return;
+    }
+    std::vector<std::unique_ptr<Card>> cards;
+    cards.push_back(std::make_unique<Card>(false));
+    Agent agent(broker, QStringLiteral("b1"), cards, 0, 1);
+    test::MqttWatcher watcher(broker.port(), QStringLiteral("bench/#"));
+    if (!WaitOnline(watcher, "b1")) {
+        state.SkipWithError("the agent did not come online");
+        return;
+    }
+    Card& card = *cards[0];
+    int n = 0;
+    double firstByte = 0;  // ms to the first byte on the line: the agent's own part
+    for (auto _ : state) {
+        const int before = card.Transfers();
+        const size_t start = card.received;
+        const auto t0 = Clock::now();
+        watcher.Publish(QStringLiteral("bench/s0/text/set"),
+                        QByteArray("Text ") + QByteArray::number(++n));
+        while (card.received == start && Clock::now() - t0 < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        firstByte += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        while (card.received < start + 520 && Clock::now() - t0 < std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        card.WaitTransfers(before + 1);
+    }
+    state.counters["first_byte_ms"] = firstByte / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TextSetToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A project to every sign of group "all", paced cards: 1 sign on one agent, then 20 signs
+// on two agents. The goal: 20 signs take less than 1.5 times one.
+void BM_GroupProject(benchmark::State& state) {
+    const int signs = static_cast<int>(state.range(0));
+    test::MosquittoBroker broker;
+    if (!broker.available() || !broker.Start()) {
+        state.SkipWithError("mosquitto is not available");
+        return;
+    }
+    std::vector<std::unique_ptr<Card>> cards;
+    for (int i = 0; i < signs; ++i)
+        cards.push_back(std::make_unique<Card>(true));
+    const int half = (signs + 1) / 2;
+    Agent first(broker, QStringLiteral("b1"), cards, 0, half);
+    std::unique_ptr<Agent> second;
+    if (signs > half)
+        second = std::make_unique<Agent>(broker, QStringLiteral("b2"), cards, half, signs - half);
+    test::MqttWatcher watcher(broker.port(), QStringLiteral("bench/#"));
+    if (!WaitOnline(watcher, "b1") || (second && !WaitOnline(watcher, "b2"))) {
+        state.SkipWithError("the agents did not come online");
+        return;
+    }
+    QByteArray project = Example("demo.pro");
+    int round = 0;
+    for (auto _ : state) {
+        // A different show each round, so that none is skipped as already shown.
+        ++round;
+        QByteArray changed = project;
+        changed.replace("</LEDProject>", "<!-- " + QByteArray::number(round) + " --></LEDProject>");
+        std::vector<int> before;
+        for (auto& card : cards)
+            before.push_back(card->Transfers());
+        const auto t0 = Clock::now();
+        watcher.Publish(QStringLiteral("bench/group/all/project/set"), changed);
+        for (int i = 0; i < signs; ++i)
+            cards[i]->WaitTransfers(before[i] + 1);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        // The next round must not find a send still finishing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    state.counters["signs"] = signs;
+}
+BENCHMARK(BM_GroupProject)
+    ->Arg(1)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Resident memory of one agent with 1 and with 50 signs, after each was sent a text.
+void BM_AgentMemory(benchmark::State& state) {
+    const int kSigns = static_cast<int>(state.range(0));
+    test::MosquittoBroker broker;
+    if (!broker.available() || !broker.Start()) {
+        state.SkipWithError("mosquitto is not available");
+        return;
+    }
+    std::vector<std::unique_ptr<Card>> cards;
+    for (int i = 0; i < kSigns; ++i)
+        cards.push_back(std::make_unique<Card>(false));
+    Agent agent(broker, QStringLiteral("b1"), cards, 0, kSigns);
+    test::MqttWatcher watcher(broker.port(), QStringLiteral("bench/#"));
+    if (!WaitOnline(watcher, "b1")) {
+        state.SkipWithError("the agent did not come online");
+        return;
+    }
+    watcher.Publish(QStringLiteral("bench/group/all/text/set"), "Memory {time}");
+    for (auto& card : cards)
+        card->WaitTransfers(1);
+    long rss = 0, pss = 0;
+    for (auto _ : state) {
+        rss = agent.MemoryKb("Rss");
+        pss = agent.MemoryKb("Pss");
+    }
+    state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["pss_MB"] = static_cast<double>(pss) / 1024.0;
+}
+BENCHMARK(BM_AgentMemory)->Arg(1)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace ledsign
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
