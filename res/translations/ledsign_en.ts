@@ -1811,12 +1811,12 @@
         <translation>Note: </translation>
     </message>
     <message>
-        <source>：发送完成</source>
-        <translation>: sent</translation>
+        <source>%1：发送完成</source>
+        <translation>%1: sent</translation>
     </message>
     <message>
-        <source>：发送失败：</source>
-        <translation>: failed: </translation>
+        <source>%1：发送失败：%2</source>
+        <translation>%1: failed: %2</translation>
     </message>
 </context>
 <context>

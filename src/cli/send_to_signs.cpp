@@ -195,7 +195,7 @@ int RunSendToSigns(const QStringList& args, const QStringList& portTexts, bool a
     bool cancelled = false;
     for (size_t i = 0; i < signs.size(); ++i) {
         if (reports[i].outcome == TransferOutcome::kSent) {
-            Out() << signs[i].label << QCoreApplication::translate("SendToSigns", "：发送完成")
+            Out() << QCoreApplication::translate("SendToSigns", "%1：发送完成").arg(signs[i].label)
                   << Qt::endl;
             continue;
         }
@@ -207,8 +207,9 @@ int RunSendToSigns(const QStringList& args, const QStringList& portTexts, bool a
                          .arg(reports[i].framesSent)
                          .arg(reports[i].frames);
         }
-        Out() << signs[i].label << QCoreApplication::translate("SendToSigns", "：发送失败：")
-              << reason << Qt::endl;
+        Out() << QCoreApplication::translate("SendToSigns", "%1：发送失败：%2")
+                     .arg(signs[i].label, reason)
+              << Qt::endl;
     }
     if (failed == 0)
         return 0;

@@ -5,19 +5,28 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTranslator>
 #include <QTreeWidgetItemIterator>
 
 #include "i18n/interface_language.h"
+#include "link/byte_stream.h"
 #include "link/link_text.h"
+#include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/command_ids.h"
 #include "ui/common/text_panel_lists.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/font_dialog.h"
+#include "ui/dialogs/multi_send_dialog.h"
+#include "ui/dialogs/new_project_dialog.h"
 #include "ui/dialogs/password_dialog.h"
+#include "ui/dialogs/picture_dialog.h"
+#include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/screen_settings_dialog.h"
 #include "ui/main_window_fixture.h"
 
@@ -30,7 +39,7 @@ bool HasChinese(const QString& text) {
 }
 
 // Every text a widget tree shows or names: titles, labels, buttons, group boxes, list items,
-// actions and their menus, accessible names and tool tips.
+// table headers, actions and their menus, accessible names and tool tips.
 QStringList ShownTexts(const QWidget& top) {
     QStringList texts{top.windowTitle(), top.accessibleName(), top.toolTip()};
     QList<QWidget*> widgets = top.findChildren<QWidget*>();
@@ -48,6 +57,16 @@ QStringList ShownTexts(const QWidget& top) {
         }
         if (auto* menu = qobject_cast<QMenu*>(w))
             texts << menu->title();
+        if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                texts << list->item(i)->text();
+        }
+        if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (QTableWidgetItem* header = table->horizontalHeaderItem(column))
+                    texts << header->text();
+            }
+        }
     }
     for (QAction* action : top.findChildren<QAction*>())
         texts << action->text() << action->toolTip();
@@ -102,6 +121,15 @@ TEST_F(EnglishInterfaceTest, MainWindowWithEveryPanel_ShowsNoChineseButStoredNam
     EXPECT_EQ(Untranslated(texts), QStringList());
     EXPECT_TRUE(texts.contains(QStringLiteral("&File")));
     EXPECT_FALSE(allowed_.filter(QStringLiteral("节目")).isEmpty()) << "stored names stay";
+
+    QStringList editMenu;
+    for (QMenu* menu : w.menuBar()->findChildren<QMenu*>()) {
+        if (menu->title() == QStringLiteral("&Edit")) {
+            for (QAction* action : menu->actions())
+                editMenu << action->text();
+        }
+    }
+    EXPECT_EQ(editMenu, (QStringList{QStringLiteral("Undo Add Clock"), QStringLiteral("Redo")}));
 }
 
 TEST_F(EnglishInterfaceTest, Dialogs_ShowNoChineseButFaceNames) {
@@ -117,6 +145,26 @@ TEST_F(EnglishInterfaceTest, Dialogs_ShowNoChineseButFaceNames) {
         EXPECT_EQ(Untranslated(ShownTexts(*dialog)), QStringList())
             << dialog->metaObject()->className();
     EXPECT_EQ(screenSettings.windowTitle(), QStringLiteral("Screen Parameters"));
+}
+
+class NoPorts : public PortOpener {
+  public:
+    std::unique_ptr<ByteStream> Open(int, int) override { return nullptr; }
+};
+
+TEST_F(EnglishInterfaceTest, PortPictureSendAndNewProjectDialogs_ShowNoChinese) {
+    PortManagerDialog ports(dir_.path());
+    ProjectModel project;
+    NoPorts opener;
+    MultiSendDialog multiSend(project, opener, {}, prompter_);
+    NewProjectDialog chooser({});
+    QImage sample(16, 8, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    CDiaInsertPicture picture(QSize(16, 8), 16, sample);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&ports, &multiSend, &chooser, &picture})
+        EXPECT_EQ(Untranslated(ShownTexts(*dialog)), QStringList())
+            << dialog->metaObject()->className();
+    EXPECT_EQ(multiSend.windowTitle(), QStringLiteral("Send to Several Signs"));
 }
 
 }  // namespace

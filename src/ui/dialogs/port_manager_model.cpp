@@ -34,7 +34,7 @@ QString NoAccessText(const PortRow& row) {
                              EACCES, 0};
     const QString text = QString::fromStdString(OpenFailureText(denied));
     const qsizetype colon = text.indexOf(QCoreApplication::translate("PortManagerModel", "："));
-    return colon < 0 ? text : text.mid(colon + 1);
+    return colon < 0 ? text : text.mid(colon + 1).trimmed();
 }
 
 QString AccessText(const PortRow& row) {
