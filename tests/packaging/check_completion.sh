@@ -39,8 +39,8 @@ check() {
     fi
 }
 
-check "ledsign-cli " "--help --lang --version compile info password ports power preview probe render reset schedule send sync-time"
-check "ledsign-cli s" "schedule send sync-time"
+check "ledsign-cli " "--help --lang --version compile info password ports power preview probe render reset schedule send set-text sync-time"
+check "ledsign-cli s" "schedule send set-text sync-time"
 check "ledsign-cli send " "demo.pro frames"  # folders too, to walk into
 check "ledsign-cli send demo.pro --" "--all --baud --card --port"
 check "ledsign-cli send demo.pro --baud " "115200 28800 57600 9600"
@@ -57,7 +57,7 @@ check "ledsign-cli schedule --o" "--off --on"
 check "ledsign-cli probe --" "--port"
 check "ledsign-cli ports " ""
 check "ledsign-cli --lang " "en zh"
-check "ledsign-cli --lang en s" "schedule send sync-time"
+check "ledsign-cli --lang en s" "schedule send set-text sync-time"
 check "ledsign-cli --lang en power " "off on"
 
 if [ "$failures" -ne 0 ]; then
