@@ -32,7 +32,7 @@ int RunProbe(const QStringList& args) {
     SerialPortOpener opener(ports);
     const ProbeReport report = ProbeCard(opener, numbers);
     if (report.result == kProbeNoCard) {
-        Fail(kNoCardFound);
+        Fail(NoCardFound());
         ReportSkippedPorts(report, ports);
         return 1;
     }
@@ -41,7 +41,7 @@ int RunProbe(const QStringList& args) {
             ? givenPaths[report.port]
             : QString::fromStdString(SerialPortText(report.port, ports.DevicePath(report.port)));
     if (report.result == kProbeUnknownFamily)
-        return Fail(QStringLiteral("%1 (%2)").arg(kNoCardFound,
+        return Fail(QStringLiteral("%1 (%2)").arg(NoCardFound(),
                                                   UnknownFamilyText(label, report.familyReply)));
     Out() << label << ' ' << report.baud << ' ' << CardTypeName(*report.cardType) << Qt::endl;
     return 0;

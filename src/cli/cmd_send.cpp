@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <QCoreApplication>
 #include "cli_command.h"
 #include "delivery/project_delivery.h"
 #include "interrupt_cancels.h"
@@ -16,7 +17,9 @@ namespace ledsign::cli {
 
 namespace {
 
-const QString kSendFailed = QStringLiteral("发送失败");
+QString SendFailed() {
+    return QCoreApplication::translate("CmdSend", "发送失败");
+}
 
 constexpr int kCancelledExitCode = 130;  // the shell's code for "ended by Ctrl-C"
 
@@ -40,8 +43,8 @@ int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& pro
     if (!OpenProjectOrReport(rest[0], project))
         return 1;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
-        Out() << kValueProblemsText << problems << Qt::endl;
-        return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+        Out() << ValueProblemsText() << problems << Qt::endl;
+        return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
     }
     // A model given by name is checked before any port is opened; one the card names is
     // checked as the image is prepared, before the transfer opens the port.
@@ -50,7 +53,7 @@ int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& pro
                                                     project.screen.Width, project.screen.Height);
         if (!size) {
             Out() << size.message << Qt::endl;
-            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
         }
     }
     return 0;
@@ -96,23 +99,23 @@ int RunSend(const QStringList& args) {
 
     switch (report.outcome) {
         case TransferOutcome::kSent:
-            Out() << QStringLiteral("发送完成") << Qt::endl;
+            Out() << QCoreApplication::translate("CmdSend", "发送完成") << Qt::endl;
             return 0;
         case TransferOutcome::kRefused:
-            return Fail(QStringLiteral("%1 (nothing was sent)").arg(kSendFailed));
+            return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
         case TransferOutcome::kOpenFailed:
-            return Fail(QStringLiteral("%1 (%2 did not open)").arg(kSendFailed, link->label));
+            return Fail(QStringLiteral("%1 (%2 did not open)").arg(SendFailed(), link->label));
         case TransferOutcome::kHandshakeFailed:
             return Fail(
-                QStringLiteral("%1 (no card answered on %2)").arg(kSendFailed, link->label));
+                QStringLiteral("%1 (no card answered on %2)").arg(SendFailed(), link->label));
         case TransferOutcome::kNotAcknowledged:
             return Fail(QStringLiteral("%1 (frame %2 of %3 was not acknowledged)")
-                            .arg(kSendFailed)
+                            .arg(SendFailed())
                             .arg(report.failedFrame)
                             .arg(report.frames));
         case TransferOutcome::kCancelled:
             Fail(QStringLiteral("%1 (cancelled after %2 of %3 frames)")
-                     .arg(kSendFailed)
+                     .arg(SendFailed())
                      .arg(report.framesSent)
                      .arg(report.frames));
             return kCancelledExitCode;

@@ -1,4 +1,5 @@
 // ledsign-cli set-text: puts text and pictures into a text area of a project, for scripts.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
@@ -82,7 +83,7 @@ std::optional<int> Parse(const QStringList& args, SetTextOptions& options) {
                 return missing();
             const FileRead file = ReadRegularFile(*given, kMaxTextFileBytes);
             if (!file) {
-                return Fail(QStringLiteral("无法读取文件 %1：%2")
+                return Fail(QCoreApplication::translate("CmdSetText", "无法读取文件 %1：%2")
                                 .arg(*given, FileReadFailureText(file, kMaxTextFileBytes)));
             }
             QString text = QString::fromUtf8(file.bytes);
@@ -188,12 +189,15 @@ int RunSetText(const QStringList& args) {
     const qsizetype length = AreaTextLength(pieces);
     if (length > kMaxChars) {
         return Fail(
-            QStringLiteral("文本有 %1 个字符，超过 %2 个，没有写入").arg(length).arg(kMaxChars));
+            QCoreApplication::translate("CmdSetText", "文本有 %1 个字符，超过 %2 个，没有写入")
+                .arg(length)
+                .arg(kMaxChars));
     }
     area->SetRichTextBytes(ComposeAreaText(area->RichTextBytes(), pieces));
     QString reason;
     if (!SaveProject(project, options.project, &reason))
-        return Fail(QStringLiteral("无法保存项目文件 %1：%2").arg(options.project, reason));
+        return Fail(QCoreApplication::translate("CmdSetText", "无法保存项目文件 %1：%2")
+                        .arg(options.project, reason));
     Out() << "program " << options.program << " area " << options.area << " (" << area->NodeName
           << "): " << Counted(length - pictures, "character", "characters") << " of text and "
           << Counted(pictures, "picture", "pictures") << " written to " << options.project

@@ -129,7 +129,7 @@ std::optional<ResolvedLink> ResolveLink(const LinkOptions& options) {
     SerialPortOpener opener(link.ports);
     const ProbeReport report = ProbeCard(opener, numbers);
     if (report.result == kProbeNoCard) {
-        Fail(kNoCardFound);
+        Fail(NoCardFound());
         ReportSkippedPorts(report, link.ports);
         return std::nullopt;
     }
@@ -174,11 +174,13 @@ std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
 
 void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports) {
     for (const SkippedPort& skip : report.skipped) {
-        const std::string reason = skip.opened
-                                       ? "COM" + std::to_string(skip.port) + " " +
-                                             ports.DevicePath(skip.port) + "：控制卡没有应答"
-                                       : OpenFailureText(skip.failure);
-        Err() << "ledsign-cli: " << QString::fromStdString(reason) << Qt::endl;
+        const QString reason =
+            skip.opened ? QCoreApplication::translate("LinkOptions", "%1：控制卡没有应答")
+                              .arg(QStringLiteral("COM%1 %2")
+                                       .arg(skip.port)
+                                       .arg(QString::fromStdString(ports.DevicePath(skip.port))))
+                        : QString::fromStdString(OpenFailureText(skip.failure));
+        Err() << "ledsign-cli: " << reason << Qt::endl;
     }
 }
 

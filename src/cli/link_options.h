@@ -4,6 +4,7 @@
 // rate (--baud) and the card model (--card KV-S1 …), and the serial port opener for them.
 // Without --port the card is looked for on every listed port, as the editor does at start-up.
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,7 +55,9 @@ bool NamesLineDirectly(const QString& text);
 // and returns none when it is none of these or has no device.
 std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
 
-inline const QString kNoCardFound = QStringLiteral("未找到控制卡，请检查串口是否连接！");
+inline QString NoCardFound() {
+    return QCoreApplication::translate("LinkOptions", "未找到控制卡，请检查串口是否连接！");
+}
 // Prints on standard error, one line each, why the probe passed over each port.
 void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports);
 QString UnknownFamilyText(const QString& label, uint8_t reply);

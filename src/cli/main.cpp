@@ -2,8 +2,11 @@
 #include <csignal>
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <optional>
 
 #include "cli_command.h"
+#include "i18n/interface_language.h"
 #include "render/headless.h"
 
 using ledsign::cli::Commands;
@@ -13,13 +16,32 @@ using ledsign::cli::Out;
 namespace {
 
 void PrintHelp(QTextStream& stream) {
-    stream << "usage: ledsign-cli COMMAND [ARGS] | --help | --version\n\ncommands:\n";
+    stream
+        << "usage: ledsign-cli [--lang en|zh] COMMAND [ARGS] | --help | --version\n\ncommands:\n";
     for (const auto& c : Commands()) {
         stream << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
     }
+    stream << "\n--lang: the language of the messages (default: from the locale, Chinese for zh_* "
+              "and C)\n";
     stream << "\nexit status: 0 done, 1 failed (the reason on standard error), 2 bad arguments, "
               "130 send stopped by Ctrl-C\n";
     stream.flush();
+}
+
+// "--lang X" or "--lang=X" before or after the command; the commands never see it.
+void RemoveLanguageOption(QStringList& args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--"))
+            return;
+        if (args.at(i).startsWith(QLatin1String("--lang="))) {
+            args.removeAt(i);
+            return;
+        }
+        if (args.at(i) == QLatin1String("--lang")) {
+            args.remove(i, std::min<qsizetype>(2, args.size() - i));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -35,7 +57,15 @@ int main(int argc, char** argv) {
     ledsign::PrepareHeadlessGui();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
+    ledsign::InstallInterfaceTranslations(app, ledsign::ChooseInterfaceLanguage(args));
+    if (const std::optional<QString> lang = ledsign::LanguageOptionValue(args)) {
+        if (!ledsign::ParseLanguageName(*lang)) {
+            Err() << "ledsign-cli: --lang takes en or zh, not \"" << *lang << "\"" << Qt::endl;
+            return 2;
+        }
+    }
     args.removeFirst();
+    RemoveLanguageOption(args);
     if (args.isEmpty() || args.front() == QStringLiteral("--help") ||
         args.front() == QStringLiteral("-h") || args.front() == QStringLiteral("help")) {
         PrintHelp(args.isEmpty() ? Err() : Out());

@@ -1,5 +1,6 @@
 #include "project_loading.h"
 
+#include <QCoreApplication>
 #include "cli_command.h"
 #include "model/project_file.h"
 #include "model/settings.h"
@@ -19,15 +20,19 @@ bool OpenProjectOrReport(const QString& path, ProjectModel& project) {
         case LoadStatus::kOk:
             return true;
         case LoadStatus::kUnreadable:
-            Fail(QStringLiteral("无法读取项目文件 %1：%2").arg(path, detail));
+            Fail(QCoreApplication::translate("ProjectLoading", "无法读取项目文件 %1：%2")
+                     .arg(path, detail));
             return false;
         case LoadStatus::kTimeOutOfRange:
-            Fail(QStringLiteral("项目文件已经损坏：定时开关机时间无效 (%1)").arg(detail));
+            Fail(QCoreApplication::translate("ProjectLoading",
+                                             "项目文件已经损坏：定时开关机时间无效 (%1)")
+                     .arg(detail));
             return false;
         case LoadStatus::kTooLarge:
         case LoadStatus::kNotWellFormed:
         case LoadStatus::kDamaged:
-            Fail(QStringLiteral("项目文件已经损坏 (%1)").arg(detail));
+            Fail(
+                QCoreApplication::translate("ProjectLoading", "项目文件已经损坏 (%1)").arg(detail));
             return false;
     }
     return false;

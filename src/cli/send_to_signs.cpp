@@ -7,6 +7,7 @@
 #include <future>
 #include <set>
 
+#include <QCoreApplication>
 #include "cli_command.h"
 #include "delivery/fleet_delivery.h"
 #include "interrupt_cancels.h"
@@ -19,7 +20,9 @@ namespace ledsign::cli {
 namespace {
 
 constexpr int kCancelledExitCode = 130;
-const QString kSendFailed = QStringLiteral("发送失败");  // the summary's word, as send says it
+QString SendFailed() {
+    return QCoreApplication::translate("SendToSigns", "发送失败");
+}  // the summary's word, as send says it
 
 struct Sign {
     FleetSign target;
@@ -68,7 +71,7 @@ bool SignsThatAnswer(const LinkOptions& options, const PortMap& ports, std::vect
         signs.push_back(sign);
     }
     if (signs.empty()) {
-        Fail(kNoCardFound);
+        Fail(NoCardFound());
         return false;
     }
     return true;
@@ -112,7 +115,7 @@ QString SignProgress::Frames() const {
 QString SignProgress::Reason() const {
     std::lock_guard lock(mutex_);
     QString reason = status_;
-    const QString hint = QStringLiteral("提示：");
+    const QString hint = QCoreApplication::translate("SendToSigns", "提示：");
     if (reason.startsWith(hint))
         reason.remove(0, hint.size());
     reason.replace(u'\n', u' ');
@@ -192,7 +195,8 @@ int RunSendToSigns(const QStringList& args, const QStringList& portTexts, bool a
     bool cancelled = false;
     for (size_t i = 0; i < signs.size(); ++i) {
         if (reports[i].outcome == TransferOutcome::kSent) {
-            Out() << signs[i].label << QStringLiteral("：发送完成") << Qt::endl;
+            Out() << QCoreApplication::translate("SendToSigns", "%1：发送完成").arg(signs[i].label)
+                  << Qt::endl;
             continue;
         }
         ++failed;
@@ -203,11 +207,13 @@ int RunSendToSigns(const QStringList& args, const QStringList& portTexts, bool a
                          .arg(reports[i].framesSent)
                          .arg(reports[i].frames);
         }
-        Out() << signs[i].label << QStringLiteral("：发送失败：") << reason << Qt::endl;
+        Out() << QCoreApplication::translate("SendToSigns", "%1：发送失败：%2")
+                     .arg(signs[i].label, reason)
+              << Qt::endl;
     }
     if (failed == 0)
         return 0;
-    Fail(QStringLiteral("%1 (%2 of %3 signs)").arg(kSendFailed).arg(failed).arg(signs.size()));
+    Fail(QStringLiteral("%1 (%2 of %3 signs)").arg(SendFailed()).arg(failed).arg(signs.size()));
     return cancelled ? kCancelledExitCode : 1;
 }
 

@@ -34,7 +34,7 @@ std::vector<TransferReport> FleetDelivery::Run() {
     // Values no card takes are refused for every sign before any port opens or the card's
     // range is judged, as on the single road.
     if (const QString problems = ProjectValueProblems(project_); !problems.isEmpty())
-        valueRefusal_ = (kValueProblemsText + problems).toStdString();
+        valueRefusal_ = (ValueProblemsText() + problems).toStdString();
     std::vector<TransferReport> reports(transfers_.size());
     {
         std::vector<std::jthread> workers;

@@ -1,6 +1,7 @@
 #include "link/card_commands.h"
 
 #include "link/card_exchange.h"
+#include "link/link_text.h"
 
 namespace ledsign {
 
@@ -14,29 +15,39 @@ struct CommandTexts {
     const char* succeeded;
 };
 
-constexpr CommandTexts kSyncTimeTexts = {"打开串口失败！请检查串口",
-                                         "连接卡失败！请检查卡是否已经连接！", "", "校时成功！"};
-constexpr CommandTexts kResetTexts = {"串口打开失败，请检查串口！", "连接卡失败", "", "复位成功"};
-constexpr CommandTexts kForceOnTexts = {"打开串口失败！请检查串口。",
-                                        "连接控制卡失败，请检查控制卡是否正常。",
-                                        "强制开机命令执行失败。请重试！", "强制开机命令成功"};
-constexpr CommandTexts kForceOffTexts = {"打开串口失败！请检查串口。",
-                                         "连接控制卡失败，请检查控制卡是否正常。",
-                                         "强制关机命令执行失败。请重试！", "强制关机命令成功"};
+constexpr CommandTexts kSyncTimeTexts = {
+    LINK_TEXT_NOOP("CardCommands", "打开串口失败！请检查串口"),
+    LINK_TEXT_NOOP("CardCommands", "连接卡失败！请检查卡是否已经连接！"), "",
+    LINK_TEXT_NOOP("CardCommands", "校时成功！")};
+constexpr CommandTexts kResetTexts = {LINK_TEXT_NOOP("CardCommands", "串口打开失败，请检查串口！"),
+                                      LINK_TEXT_NOOP("CardCommands", "连接卡失败"), "",
+                                      LINK_TEXT_NOOP("CardCommands", "复位成功")};
+constexpr CommandTexts kForceOnTexts = {
+    LINK_TEXT_NOOP("CardCommands", "打开串口失败！请检查串口。"),
+    LINK_TEXT_NOOP("CardCommands", "连接控制卡失败，请检查控制卡是否正常。"),
+    LINK_TEXT_NOOP("CardCommands", "强制开机命令执行失败。请重试！"),
+    LINK_TEXT_NOOP("CardCommands", "强制开机命令成功")};
+constexpr CommandTexts kForceOffTexts = {
+    LINK_TEXT_NOOP("CardCommands", "打开串口失败！请检查串口。"),
+    LINK_TEXT_NOOP("CardCommands", "连接控制卡失败，请检查控制卡是否正常。"),
+    LINK_TEXT_NOOP("CardCommands", "强制关机命令执行失败。请重试！"),
+    LINK_TEXT_NOOP("CardCommands", "强制关机命令成功")};
 constexpr CommandTexts kScheduleTexts = {
-    "打开串口失败！请检查串口。", "连接控制卡失败，请检查控制卡是否正常。",
-    "定时开关机命令，发送失败。请重试！", "定时开关机设置成功"};
+    LINK_TEXT_NOOP("CardCommands", "打开串口失败！请检查串口。"),
+    LINK_TEXT_NOOP("CardCommands", "连接控制卡失败，请检查控制卡是否正常。"),
+    LINK_TEXT_NOOP("CardCommands", "定时开关机命令，发送失败。请重试！"),
+    LINK_TEXT_NOOP("CardCommands", "定时开关机设置成功")};
 
 CommandResult Result(CommandOutcome outcome, const CommandTexts& texts) {
     switch (outcome) {
         case CommandOutcome::kSucceeded:
-            return {outcome, texts.succeeded};
+            return {outcome, LinkText("CardCommands", texts.succeeded)};
         case CommandOutcome::kOpenFailed:
-            return {outcome, texts.openFailed};
+            return {outcome, LinkText("CardCommands", texts.openFailed)};
         case CommandOutcome::kConnectFailed:
-            return {outcome, texts.connectFailed};
+            return {outcome, LinkText("CardCommands", texts.connectFailed)};
         case CommandOutcome::kNotAcknowledged:
-            return {outcome, texts.notAcknowledged};
+            return {outcome, LinkText("CardCommands", texts.notAcknowledged)};
     }
     return {outcome, {}};
 }

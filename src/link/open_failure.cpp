@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "link/link_text.h"
+
 namespace ledsign {
 
 namespace {
@@ -24,6 +26,11 @@ std::string SystemErrorText(int error) {
     // The GNU strerror_r returns its text, which need not be in `text`.
     const char* result = strerror_r(error, text, sizeof text);
     return result != nullptr ? result : "";
+}
+
+// The reason in the interface's language: %1 is the port, %2 the detail.
+std::string Say(const OpenFailure& failure, const char* text, const std::string& detail = {}) {
+    return WithArgs(LinkText("OpenFailure", text), {PortName(failure), detail});
 }
 
 }  // namespace
@@ -63,44 +70,57 @@ std::string OpenFailureText(const OpenFailure& failure) {
         case OpenFailureKind::kUnknown:
             return {};
         case OpenFailureKind::kBadNumber:
-            return PortName(failure) + "：串口号无效（应为 COM1 到 COM1024）";
+            return Say(failure,
+                       LINK_TEXT_NOOP("OpenFailure", "%1：串口号无效（应为 COM1 到 COM1024）"));
         case OpenFailureKind::kNoDeviceForNumber:
-            return PortName(failure) +
-                   "：没有对应的设备，请在 LED.ini 的 [PORTS] 段中指定（如 COM" +
-                   std::to_string(failure.port) + "=/dev/ttyUSB0）";
+            return Say(failure,
+                       LINK_TEXT_NOOP("OpenFailure",
+                                      "%1：没有对应的设备，请在 LED.ini 的 [PORTS] 段中指定（如 "
+                                      "COM%2=/dev/ttyUSB0）"),
+                       std::to_string(failure.port));
         case OpenFailureKind::kNoDevice:
-            return PortName(failure) + "：设备不存在";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：设备不存在"));
         case OpenFailureKind::kInUse:
-            return PortName(failure) + "：串口正被其他程序占用";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：串口正被其他程序占用"));
         case OpenFailureKind::kPermissionDenied:
-            return PortName(failure) +
-                   "：没有访问权限，请把用户加入 dialout 组（sudo usermod -aG dialout $USER，"
-                   "然后重新登录）";
+            return Say(
+                failure,
+                LINK_TEXT_NOOP(
+                    "OpenFailure",
+                    "%1：没有访问权限，请把用户加入 dialout 组（sudo usermod -aG dialout $USER，"
+                    "然后重新登录）"));
         case OpenFailureKind::kNotATerminal:
-            return PortName(failure) + "：不是串口设备";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：不是串口设备"));
         case OpenFailureKind::kLineSettings:
-            return PortName(failure) + "：设备不接受波特率 " + std::to_string(failure.baud) +
-                   " 或线路设置";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：设备不接受波特率 %2 或线路设置"),
+                       std::to_string(failure.baud));
         case OpenFailureKind::kBadAddress:
-            return PortName(failure) +
-                   "：网络地址无效（应为 tcp://主机:端口 或 rfc2217://主机:端口）";
+            return Say(
+                failure,
+                LINK_TEXT_NOOP("OpenFailure",
+                               "%1：网络地址无效（应为 tcp://主机:端口 或 rfc2217://主机:端口）"));
         case OpenFailureKind::kNameNotResolved:
-            return PortName(failure) + "：找不到主机（" + gai_strerror(failure.error) +
-                   "），请检查主机名";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：找不到主机（%2），请检查主机名"),
+                       gai_strerror(failure.error));
         case OpenFailureKind::kResolveTimeout:
-            return PortName(failure) + "：解析主机名超时，请检查网络和 DNS 设置";
+            return Say(failure,
+                       LINK_TEXT_NOOP("OpenFailure", "%1：解析主机名超时，请检查网络和 DNS 设置"));
         case OpenFailureKind::kConnectRefused:
-            return PortName(failure) + "：连接被拒绝，请检查串口服务器的地址和端口";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure",
+                                               "%1：连接被拒绝，请检查串口服务器的地址和端口"));
         case OpenFailureKind::kConnectTimeout:
-            return PortName(failure) + "：连接超时，串口服务器没有响应";
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：连接超时，串口服务器没有响应"));
         case OpenFailureKind::kNegotiationFailed:
-            return PortName(failure) + (failure.error == ETIMEDOUT
-                                            ? "：串口服务器没有回应 RFC 2217 协商"
-                                            : "：串口服务器不接受 RFC 2217 串口设置");
+            return failure.error == ETIMEDOUT
+                       ? Say(failure,
+                             LINK_TEXT_NOOP("OpenFailure", "%1：串口服务器没有回应 RFC 2217 协商"))
+                       : Say(failure, LINK_TEXT_NOOP("OpenFailure",
+                                                     "%1：串口服务器不接受 RFC 2217 串口设置"));
         case OpenFailureKind::kOther:
             if (failure.error == 0)
-                return PortName(failure) + "：无法打开";
-            return PortName(failure) + "：无法打开（" + SystemErrorText(failure.error) + "）";
+                return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：无法打开"));
+            return Say(failure, LINK_TEXT_NOOP("OpenFailure", "%1：无法打开（%2）"),
+                       SystemErrorText(failure.error));
     }
     return {};
 }

@@ -7,36 +7,37 @@
 namespace ledsign {
 
 std::string TransferSummaryText(int screens, int frames) {
-    char text[96];
-    std::snprintf(text, sizeof text, "共有%d屏，总%d帧需要发送。", screens, frames);
-    return text;
+    return WithArgs(LinkText("ProjectTransfer", "共有%1屏，总%2帧需要发送。"),
+                    {std::to_string(screens), std::to_string(frames)});
 }
 
 std::string TransferFrameSentText(int frame) {
-    char text[48];
-    std::snprintf(text, sizeof text, "发送第%d帧成功.", frame);
-    return text;
+    return WithArgs(LinkText("ProjectTransfer", "发送第%1帧成功."), {std::to_string(frame)});
 }
 
 std::string TransferBlockFailedText(const TransferReport& report) {
-    const char* stream = report.failedKind == kParamBlockByte ? "参数" : "点阵";
-    char reason[64];
+    const std::string stream = report.failedKind == kParamBlockByte
+                                   ? LinkText("ProjectTransfer", "参数")
+                                   : LinkText("ProjectTransfer", "点阵");
+    std::string reason;
     switch (report.blockFailure) {
-        case BlockFailure::kRefused:
-            std::snprintf(reason, sizeof reason, "控制卡拒收（应答0x%02X）", report.refusalReply);
+        case BlockFailure::kRefused: {
+            char reply[8];
+            std::snprintf(reply, sizeof reply, "0x%02X", report.refusalReply);
+            reason = WithArgs(LinkText("ProjectTransfer", "控制卡拒收（应答%1）"), {reply});
             break;
+        }
         case BlockFailure::kLineClosed:
-            std::snprintf(reason, sizeof reason, "串口连接已断开");
+            reason = LinkText("ProjectTransfer", "串口连接已断开");
             break;
         case BlockFailure::kNone:
         case BlockFailure::kNoAnswer:
-            std::snprintf(reason, sizeof reason, "控制卡没有应答");
+            reason = LinkText("ProjectTransfer", "控制卡没有应答");
             break;
     }
-    char text[160];
-    std::snprintf(text, sizeof text, "提示：第%d帧（%s第%d块）发送失败，%s！", report.failedFrame,
-                  stream, report.failedBlock, reason);
-    return text;
+    return WithArgs(
+        LinkText("ProjectTransfer", "提示：第%1帧（%2第%3块）发送失败，%4！"),
+        {std::to_string(report.failedFrame), stream, std::to_string(report.failedBlock), reason});
 }
 
 void PadToBlocks(std::vector<uint8_t>& stream) {
@@ -68,14 +69,14 @@ TransferReport ProjectTransfer::Finish(TransferReport report, TransferState stat
 TransferReport ProjectTransfer::Run() {
     TransferReport report;
     state_.store(kTransferRunning);
-    observer_.OnStatus(kTransferPreparingText);
+    observer_.OnStatus(LinkText("ProjectTransfer", kTransferPreparingText));
     PreparedImage image = image_();
     report.screens = image.screens;
     if (image.refusal.empty() && image.screens <= 0)
-        image.refusal = kTransferEmptyText;
+        image.refusal = LinkText("ProjectTransfer", kTransferEmptyText);
     if (!image.refusal.empty()) {
         observer_.OnStatus(image.refusal);
-        observer_.OnCloseButton(kTransferFailedButton);
+        observer_.OnCloseButton(LinkText("ProjectTransfer", kTransferFailedButton));
         report.outcome = TransferOutcome::kRefused;
         return Finish(report, kTransferFailed);
     }
@@ -88,12 +89,12 @@ TransferReport ProjectTransfer::Run() {
 
     // The bar stays where the transfer stopped, so that it shows how far the card got.
     auto fail = [&](TransferOutcome outcome) {
-        observer_.OnCloseButton(kTransferFailedButton);
+        observer_.OnCloseButton(LinkText("ProjectTransfer", kTransferFailedButton));
         report.outcome = outcome;
         return Finish(report, kTransferFailed);
     };
     auto cancelled = [&] {
-        observer_.OnCloseButton(kTransferFailedButton);
+        observer_.OnCloseButton(LinkText("ProjectTransfer", kTransferFailedButton));
         report.outcome = TransferOutcome::kCancelled;
         return Finish(report, kTransferFailed);
     };
@@ -106,17 +107,18 @@ TransferReport ProjectTransfer::Run() {
     else
         stream = opener_.OpenWithReason(line_.port, line_.baud, report.openFailure);
     if (!stream) {
-        observer_.OnStatus(WithOpenFailureReason(kTransferOpenFailedText, report.openFailure));
+        observer_.OnStatus(WithOpenFailureReason(
+            LinkText("ProjectTransfer", kTransferOpenFailedText), report.openFailure));
         report.outcome = TransferOutcome::kOpenFailed;
         return Finish(report, kTransferFailed);
     }
     if (CardHandshake(*stream) != kCardOk) {
-        observer_.OnStatus(kTransferConnectFailedText);
+        observer_.OnStatus(LinkText("ProjectTransfer", kTransferConnectFailedText));
         stream.reset();
         return fail(TransferOutcome::kHandshakeFailed);
     }
     CardSendClock(*stream, now_(), kClockReplyReadTransfer);
-    observer_.OnStatus(kTransferClockSetText);
+    observer_.OnStatus(LinkText("ProjectTransfer", kTransferClockSetText));
 
     if (!SendStream(*stream, kParamBlockByte, image.param, report) ||
         !SendStream(*stream, kDotBlockByte, image.dots, report)) {
@@ -129,7 +131,7 @@ TransferReport ProjectTransfer::Run() {
     CardEndExchange(*stream);
     stream.reset();
     observer_.OnProgress(report.frames);
-    observer_.OnCloseButton(kTransferDoneButton);
+    observer_.OnCloseButton(LinkText("ProjectTransfer", kTransferDoneButton));
     report.outcome = TransferOutcome::kSent;
     return Finish(report, kTransferSucceeded);
 }

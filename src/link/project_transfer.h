@@ -20,6 +20,7 @@
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
 #include "link/card_protocol.h"
+#include "link/link_text.h"
 
 namespace ledsign {
 
@@ -98,14 +99,21 @@ class TransferObserver {
     virtual void OnFinished(const TransferReport& report) = 0;
 };
 
-// The system's texts of the transfer, for callers and tests that need to recognise them.
-inline constexpr const char* kTransferPreparingText = "提示：正在准备数据，请稍后！";
-inline constexpr const char* kTransferEmptyText = "提示：数据为空或者字体过大超出显示区域！";
-inline constexpr const char* kTransferOpenFailedText = "提示：串口打开失败，请重启操作系统后重试。";
-inline constexpr const char* kTransferConnectFailedText = "提示：连接失败，请检查串口！";
-inline constexpr const char* kTransferClockSetText = "对时成功";
-inline constexpr const char* kTransferDoneButton = "发送完成，关闭";
-inline constexpr const char* kTransferFailedButton = "发送失败，关闭";
+// The system's texts of the transfer, for callers and tests that need to recognise them (as
+// written; the observer gets them through LinkText).
+inline constexpr const char* kTransferPreparingText =
+    LINK_TEXT_NOOP("ProjectTransfer", "提示：正在准备数据，请稍后！");
+inline constexpr const char* kTransferEmptyText =
+    LINK_TEXT_NOOP("ProjectTransfer", "提示：数据为空或者字体过大超出显示区域！");
+inline constexpr const char* kTransferOpenFailedText =
+    LINK_TEXT_NOOP("ProjectTransfer", "提示：串口打开失败，请重启操作系统后重试。");
+inline constexpr const char* kTransferConnectFailedText =
+    LINK_TEXT_NOOP("ProjectTransfer", "提示：连接失败，请检查串口！");
+inline constexpr const char* kTransferClockSetText = LINK_TEXT_NOOP("ProjectTransfer", "对时成功");
+inline constexpr const char* kTransferDoneButton =
+    LINK_TEXT_NOOP("ProjectTransfer", "发送完成，关闭");
+inline constexpr const char* kTransferFailedButton =
+    LINK_TEXT_NOOP("ProjectTransfer", "发送失败，关闭");
 // "共有%d屏，总%d帧需要发送。" and "发送第%d帧成功."
 std::string TransferSummaryText(int screens, int frames);
 std::string TransferFrameSentText(int frame);

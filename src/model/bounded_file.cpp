@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -38,7 +39,7 @@ QString SizeText(qint64 bytes) {
     constexpr qint64 kMiB = 1024 * 1024;
     if (bytes >= kMiB && bytes % kMiB == 0)
         return QStringLiteral("%1 MiB").arg(bytes / kMiB);
-    return QStringLiteral("%1 字节").arg(bytes);
+    return QCoreApplication::translate("BoundedFile", "%1 字节").arg(bytes);
 }
 
 }  // namespace
@@ -96,13 +97,16 @@ QString FileReadFailureText(const FileRead& read, qint64 maxBytes) {
         case FileReadStatus::kOk:
             return {};
         case FileReadStatus::kCannotOpen:
-            return QStringLiteral("无法打开（%1）").arg(SystemErrorText(read.error));
+            return QCoreApplication::translate("BoundedFile", "无法打开（%1）")
+                .arg(SystemErrorText(read.error));
         case FileReadStatus::kNotRegularFile:
-            return QStringLiteral("不是普通文件");
+            return QCoreApplication::translate("BoundedFile", "不是普通文件");
         case FileReadStatus::kTooLarge:
-            return QStringLiteral("文件大于 %1").arg(SizeText(maxBytes));
+            return QCoreApplication::translate("BoundedFile", "文件大于 %1")
+                .arg(SizeText(maxBytes));
         case FileReadStatus::kReadFailed:
-            return QStringLiteral("读取失败（%1）").arg(SystemErrorText(read.error));
+            return QCoreApplication::translate("BoundedFile", "读取失败（%1）")
+                .arg(SystemErrorText(read.error));
     }
     return {};
 }

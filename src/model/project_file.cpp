@@ -1,6 +1,7 @@
 #include "project_file.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <pugixml.hpp>
 
 #include "ansi_codec.h"
@@ -239,7 +240,8 @@ bool SaveProject(const ProjectModel& project, const QString& path, QString* reas
 
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     if (bytes.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
-        return Fail(LoadStatus::kTooLarge, "文件大于 32 MiB");
+        return Fail(LoadStatus::kTooLarge,
+                    QCoreApplication::translate("ProjectFile", "文件大于 32 MiB").toStdString());
     }
     if (!AnsiCodecAvailable()) {
         // Every text area's rich text is kept in code page 936; without the converter the

@@ -1,5 +1,6 @@
 #include "render/card_limits.h"
 
+#include <QCoreApplication>
 #include "model/screen_params.h"
 
 namespace ledsign {
@@ -28,20 +29,23 @@ std::optional<CardLimits> LimitsForCard(int cardType) {
 
 CardLimitCheck CheckCardLimits(int cardType, int screens, size_t dotBytes) {
     if (screens <= 0)
-        return {CardLimitStatus::kEmpty,
-                QStringLiteral("提示：数据为空或者字体过大超出显示区域！")};
+        return {
+            CardLimitStatus::kEmpty,
+            QCoreApplication::translate("CardLimits", "提示：数据为空或者字体过大超出显示区域！")};
     const std::optional<CardLimits> limits = LimitsForCard(cardType);
     if (!limits)
         return {};
     if (screens > limits->maxScreens) {
         return {CardLimitStatus::kTooManyScreens,
                 limits->maxScreens == kSCardScreens
-                    ? QStringLiteral("提示：S卡最大支持255屏，请减少数据或增大屏幕！")
-                    : QStringLiteral("提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！")};
+                    ? QCoreApplication::translate("CardLimits",
+                                                  "提示：S卡最大支持255屏，请减少数据或增大屏幕！")
+                    : QCoreApplication::translate(
+                          "CardLimits", "提示：M1卡或M2卡最大支持49屏，请减少数据或增大屏幕！")};
     }
     if (dotBytes > limits->maxDotBytes)
         return {CardLimitStatus::kTooManyDots,
-                QStringLiteral("提示：添加数据太多，请减少数据量！")};
+                QCoreApplication::translate("CardLimits", "提示：添加数据太多，请减少数据量！")};
     return {};
 }
 

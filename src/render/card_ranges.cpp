@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QCoreApplication>
 #include "model/screen_params.h"
 
 namespace ledsign {
@@ -62,21 +63,21 @@ CardRanges CardRangesFor(int cardType, int scanMode, int width, int height) {
                  {1, 8},
                  std::min(width, 512),
                  std::min(height, 128),
-                 QStringLiteral("KV-S1卡控制范围：32*16--512*128")};
+                 QCoreApplication::translate("CardRanges", "KV-S1卡控制范围：32*16--512*128")};
             break;
         case kCardKvS2:
             r = {{1, 24},
                  {1, 8},
                  std::min(width, 768),
                  std::min(height, 128),
-                 QStringLiteral("KV-S2卡控制范围：32*16--768*128")};
+                 QCoreApplication::translate("CardRanges", "KV-S2卡控制范围：32*16--768*128")};
             break;
         case kCardKvS3:
             r = {{1, 32},
                  {1, 8},
                  std::min(width, 1024),
                  std::min(height, 128),
-                 QStringLiteral("KV-S3卡控制范围：32*16--1024*128")};
+                 QCoreApplication::translate("CardRanges", "KV-S3卡控制范围：32*16--1024*128")};
             break;
         case kCardKvM1: {
             // The height limit follows the width as shown, after clamping.
@@ -85,7 +86,7 @@ CardRanges CardRangesFor(int cardType, int scanMode, int width, int height) {
                  {1, 4},
                  shownWidth,
                  std::min(height, Hmax(shownWidth)),
-                 QStringLiteral("KV-M1卡控制范围：32*16--1024*64")};
+                 QCoreApplication::translate("CardRanges", "KV-M1卡控制范围：32*16--1024*64")};
             break;
         }
         case kCardKvM2:
@@ -95,13 +96,15 @@ CardRanges CardRangesFor(int cardType, int scanMode, int width, int height) {
                      {1, 8},
                      std::min(width, 512),
                      std::min(height, Hmax(width)),
-                     QStringLiteral("KV-M2卡(室内)控制范围：32*16--512*128")};
+                     QCoreApplication::translate("CardRanges",
+                                                 "KV-M2卡(室内)控制范围：32*16--512*128")};
             else
                 r = {{1, 32},
                      {1, 4},
                      std::min(width, 1024),
                      std::min(height, Hmax(width)),
-                     QStringLiteral("KV-M2卡(室外)控制范围：32*16--1024*64")};
+                     QCoreApplication::translate("CardRanges",
+                                                 "KV-M2卡(室外)控制范围：32*16--1024*64")};
             break;
         default:
             r = {{1, 32}, {1, 4}, width, height, QString()};
@@ -126,18 +129,22 @@ CardLimitCheck CheckScreenSize(int cardType, int scanMode, int width, int height
     const bool within = HeightLimitsWidth(cardType, scanMode) ? WithinIndoorDotLimit(width, height)
                                                               : WithinRange(width, height, ranges);
     if (!within) {
-        const QString range = ranges.rangeText.isEmpty()
-                                  ? QStringLiteral("控制卡控制范围：%1*%2--%3*%4")
-                                        .arg(kWidthStep)
-                                        .arg(kHeightStep)
-                                        .arg(kWidestEncodable)
-                                        .arg(kTallestEncodable)
-                                  : ranges.rangeText;
-        return {CardLimitStatus::kScreenSize, QStringLiteral("提示：屏幕尺寸超出") + range};
+        const QString range =
+            ranges.rangeText.isEmpty()
+                ? QCoreApplication::translate("CardRanges", "控制卡控制范围：%1*%2--%3*%4")
+                      .arg(kWidthStep)
+                      .arg(kHeightStep)
+                      .arg(kWidestEncodable)
+                      .arg(kTallestEncodable)
+                : ranges.rangeText;
+        return {CardLimitStatus::kScreenSize,
+                QCoreApplication::translate("CardRanges", "提示：屏幕尺寸超出") + range};
     }
     if (width % kDotsPerByte != 0)
         return {CardLimitStatus::kScreenSize,
-                QStringLiteral("提示：屏幕宽度%1点不是8的倍数，控制卡无法显示！").arg(width)};
+                QCoreApplication::translate("CardRanges",
+                                            "提示：屏幕宽度%1点不是8的倍数，控制卡无法显示！")
+                    .arg(width)};
     return {};
 }
 

@@ -18,14 +18,14 @@ inline constexpr int kTallestScreen = 128;
 
 // The scan modes in the order the settings dialog lists them, with the codes stored for them.
 struct ScanModeEntry {
-    const char* text;  // UTF-8
+    const char* text;  // UTF-8 (translation context "ScanMode")
     int code;
 };
 inline constexpr ScanModeEntry kScanModeList[] = {
-    {"1/4 上蛇形正向", 49},
-    {"1/4 下蛇形正向", 50},
-    {"1/4 上蛇形逆向", 52},
-    {"1/4 下蛇形逆向", 51},
+    {QT_TRANSLATE_NOOP("ScanMode", "1/4 上蛇形正向"), 49},
+    {QT_TRANSLATE_NOOP("ScanMode", "1/4 下蛇形正向"), 50},
+    {QT_TRANSLATE_NOOP("ScanMode", "1/4 上蛇形逆向"), 52},
+    {QT_TRANSLATE_NOOP("ScanMode", "1/4 下蛇形逆向"), 51},
     {"1/8", 8},
     {"1/16", 16},
 };

@@ -10,7 +10,7 @@ CardImageForModel CompileForCard(ProjectModel& project, int cardType) {
     CardImageForModel image;
     const ScreenParams& screen = project.screen;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
-        image.check = {CardLimitStatus::kValueOutOfRange, kValueProblemsText + problems};
+        image.check = {CardLimitStatus::kValueOutOfRange, ValueProblemsText() + problems};
         return image;
     }
     image.check = CheckScreenSize(cardType, screen.ScanMode, screen.Width, screen.Height);

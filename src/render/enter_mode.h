@@ -37,7 +37,7 @@ enum EnterModeCode : int32_t {
 inline constexpr int kEnterModeCount = 21;
 
 struct EnterModeItem {
-    const char* text;  // UTF-8, as the effect list shows it
+    const char* text;  // UTF-8, as the effect list shows it (translation context "EnterMode")
     int32_t value;     // stored `EnterMode`
 };
 

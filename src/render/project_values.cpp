@@ -1,5 +1,6 @@
 #include "render/project_values.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -14,7 +15,7 @@ QString ScanCodeList() {
     QStringList codes;
     for (const ScanModeEntry& entry : kScanModeList)
         codes << QString::number(entry.code);
-    return codes.join(QStringLiteral("、"));
+    return codes.join(QCoreApplication::translate("ProjectValues", "、"));
 }
 
 bool IsScanCode(int code) {
@@ -26,7 +27,7 @@ void CheckRange(QStringList& problems, const QString& where, const char* field, 
                 int high) {
     if (value >= low && value <= high)
         return;
-    problems << QStringLiteral("%1：%2=%3 超出范围 %4–%5")
+    problems << QCoreApplication::translate("ProjectValues", "%1：%2=%3 超出范围 %4–%5")
                     .arg(where, QLatin1String(field))
                     .arg(value)
                     .arg(low)
@@ -40,7 +41,8 @@ QString ProjectValueProblems(const ProjectModel& project) {
     const ScreenParams& screen = project.screen;
     const QString screenName = QStringLiteral("显示屏");
     if (!IsScanCode(screen.ScanMode)) {
-        problems << QStringLiteral("%1：ScanMode=%2 不是扫描方式（%3）")
+        problems << QCoreApplication::translate("ProjectValues",
+                                                "%1：ScanMode=%2 不是扫描方式（%3）")
                         .arg(screenName)
                         .arg(screen.ScanMode)
                         .arg(ScanCodeList());
@@ -52,8 +54,8 @@ QString ProjectValueProblems(const ProjectModel& project) {
         for (const auto& area : program.areas()) {
             if (area->IsClock())
                 continue;
-            const QString where =
-                QStringLiteral("节目“%1”的“%2”").arg(program.NodeName, area->NodeName);
+            const QString where = QCoreApplication::translate("ProjectValues", "节目“%1”的“%2”")
+                                      .arg(program.NodeName, area->NodeName);
             CheckRange(problems, where, "EnterMode", area->EnterMode, 0, kEnterModeCount - 1);
             CheckRange(problems, where, "EnterSpeed", area->EnterSpeed, kSlowestSpeed,
                        kFastestSpeed);

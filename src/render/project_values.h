@@ -5,6 +5,7 @@
 // before it is compiled or sent, since the card would get the low byte of a value it has no
 // meaning for. Pure function; any thread.
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "model/project_model.h"
@@ -16,8 +17,10 @@ inline constexpr int kFastestSpeed = 10;
 inline constexpr int kLongestStillTime = 10;  // seconds
 
 // The first line of the refusal, before the problems.
-inline const QString kValueProblemsText =
-    QStringLiteral("提示：项目中有控制卡不接受的值，请修改后再发送：\n");
+inline QString ValueProblemsText() {
+    return QCoreApplication::translate("ProjectValues",
+                                       "提示：项目中有控制卡不接受的值，请修改后再发送：\n");
+}
 
 // Empty when every value is one the card takes; otherwise one line per value that is not,
 // naming the field as stored, where it is (the screen, or the program and area by name) and

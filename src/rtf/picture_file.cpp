@@ -1,6 +1,7 @@
 #include "rtf/picture_file.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -36,15 +37,17 @@ QByteArray Png(const QImage& image) {
 
 PictureMade Stored(const QImage& scaled, const PictureRequest& request) {
     if (scaled.isNull())
-        return {std::nullopt, QStringLiteral("图片无法缩放到 %1 × %2 点")
-                                  .arg(request.size.width())
-                                  .arg(request.size.height())};
+        return {std::nullopt,
+                QCoreApplication::translate("PictureFile", "图片无法缩放到 %1 × %2 点")
+                    .arg(request.size.width())
+                    .arg(request.size.height())};
     // Colour kept for other programs that show the text; grey when that does not fit.
     QByteArray data = Png(scaled);
     if (static_cast<size_t>(data.size()) > kMaxPictureBytes)
         data = Png(scaled.convertToFormat(QImage::Format_Grayscale8));
     if (static_cast<size_t>(data.size()) > kMaxPictureBytes) {
-        return {std::nullopt, QStringLiteral("图片缩放后的数据超过 %1 KiB，请选择较小的尺寸")
+        return {std::nullopt, QCoreApplication::translate(
+                                  "PictureFile", "图片缩放后的数据超过 %1 KiB，请选择较小的尺寸")
                                   .arg(kMaxPictureBytes / 1024)};
     }
     RtfPicture picture;
@@ -59,7 +62,8 @@ PictureMade Stored(const QImage& scaled, const PictureRequest& request) {
 }
 
 QString TooManyPixels(QSize size) {
-    return QStringLiteral("图片有 %1 × %2 像素，超过 %3 百万像素，无法插入")
+    return QCoreApplication::translate("PictureFile",
+                                       "图片有 %1 × %2 像素，超过 %3 百万像素，无法插入")
         .arg(size.width())
         .arg(size.height())
         .arg(kMaxPictureFilePixels / 1000000);
@@ -69,7 +73,8 @@ PictureMade FromSvg(const QString& path, const QByteArray& bytes, const PictureR
     QSvgRenderer renderer(bytes);
     if (!renderer.isValid())
         return {std::nullopt,
-                QStringLiteral("无法读取图片 %1：SVG 文件已损坏").arg(FileName(path))};
+                QCoreApplication::translate("PictureFile", "无法读取图片 %1：SVG 文件已损坏")
+                    .arg(FileName(path))};
     QSize natural = renderer.defaultSize();
     if (natural.isEmpty())
         natural = QSize(100, 100);
@@ -116,11 +121,13 @@ QSize PictureFileSize(const QString& path) {
 PictureMade PictureFromFile(const QString& path, const PictureRequest& request) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("无法打开图片 %1").arg(FileName(path))};
+        return {std::nullopt,
+                QCoreApplication::translate("PictureFile", "无法打开图片 %1").arg(FileName(path))};
     if (file.size() > kMaxPictureFileBytes) {
-        return {std::nullopt, QStringLiteral("图片 %1 大于 %2 MiB，无法插入")
-                                  .arg(FileName(path))
-                                  .arg(kMaxPictureFileBytes / (1024 * 1024))};
+        return {std::nullopt,
+                QCoreApplication::translate("PictureFile", "图片 %1 大于 %2 MiB，无法插入")
+                    .arg(FileName(path))
+                    .arg(kMaxPictureFileBytes / (1024 * 1024))};
     }
     const QByteArray bytes = file.readAll();
     if (IsSvg(path, bytes.left(4096)))
@@ -131,9 +138,11 @@ PictureMade PictureFromFile(const QString& path, const PictureRequest& request) 
     QImageReader reader(&buffer);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty()) {
-        return {std::nullopt, QStringLiteral("无法读取图片 %1：不是 PNG、BMP、GIF、JPEG 或 SVG "
-                                             "图片，或文件已损坏")
-                                  .arg(FileName(path))};
+        return {std::nullopt,
+                QCoreApplication::translate("PictureFile",
+                                            "无法读取图片 %1：不是 PNG、BMP、GIF、JPEG 或 SVG "
+                                            "图片，或文件已损坏")
+                    .arg(FileName(path))};
     }
     if (qint64{natural.width()} * natural.height() > kMaxPictureFilePixels)
         return {std::nullopt, TooManyPixels(natural)};
@@ -143,7 +152,9 @@ PictureMade PictureFromFile(const QString& path, const PictureRequest& request) 
         reader.setScaledSize(size);
     QImage image = reader.read();
     if (image.isNull()) {
-        return {std::nullopt, QStringLiteral("无法读取图片 %1：文件已损坏").arg(FileName(path))};
+        return {std::nullopt,
+                QCoreApplication::translate("PictureFile", "无法读取图片 %1：文件已损坏")
+                    .arg(FileName(path))};
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -152,7 +163,7 @@ PictureMade PictureFromFile(const QString& path, const PictureRequest& request) 
 
 PictureMade PictureFromImage(const QImage& image, const PictureRequest& request) {
     if (image.isNull())
-        return {std::nullopt, QStringLiteral("剪贴板上没有可用的图片")};
+        return {std::nullopt, QCoreApplication::translate("PictureFile", "剪贴板上没有可用的图片")};
     if (qint64{image.width()} * image.height() > kMaxPictureFilePixels)
         return {std::nullopt, TooManyPixels(image.size())};
     const QSize size = RequestedPictureSize(image.size(), request);

@@ -23,6 +23,8 @@ inline QProcessEnvironment ScratchHome(const TempDir& home) {
     env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The messages checked are the source texts, whatever the locale of whoever runs the tests.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return env;
 }
 

@@ -158,7 +158,7 @@ TEST(FleetDeliveryTest, ValuesNoCardTakes_AreRefusedForEverySignWithoutOpeningAP
     EXPECT_EQ(run.compilations, 0);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(run.reports[i].outcome, TransferOutcome::kRefused);
-        EXPECT_EQ(observers[i].lastStatus().rfind(kValueProblemsText.toStdString(), 0), 0u)
+        EXPECT_EQ(observers[i].lastStatus().rfind(ValueProblemsText().toStdString(), 0), 0u)
             << observers[i].lastStatus();
     }
     EXPECT_TRUE(first.FromPc().empty());

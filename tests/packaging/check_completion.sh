@@ -39,7 +39,7 @@ check() {
     fi
 }
 
-check "ledsign-cli " "--help --version compile info password ports power preview probe render reset schedule send set-text sync-time"
+check "ledsign-cli " "--help --lang --version compile info password ports power preview probe render reset schedule send set-text sync-time"
 check "ledsign-cli s" "schedule send set-text sync-time"
 check "ledsign-cli send " "demo.pro frames"  # folders too, to walk into
 check "ledsign-cli send demo.pro --" "--all --baud --card --port"
@@ -56,6 +56,9 @@ check "ledsign-cli reset --" "--baud --port"
 check "ledsign-cli schedule --o" "--off --on"
 check "ledsign-cli probe --" "--port"
 check "ledsign-cli ports " ""
+check "ledsign-cli --lang " "en zh"
+check "ledsign-cli --lang en s" "schedule send set-text sync-time"
+check "ledsign-cli --lang en power " "off on"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures completion(s) wrong"

@@ -82,7 +82,7 @@ TEST(ProjectValuesTest, CompileRefusesBeforeAnythingIsCompiled) {
     TextArea(p).EnterSpeed = INT_MAX;
     const CardImageForModel image = CompileForCard(p, kCardKvS1);
     EXPECT_EQ(image.check.status, CardLimitStatus::kValueOutOfRange);
-    EXPECT_TRUE(image.check.message.startsWith(kValueProblemsText));
+    EXPECT_TRUE(image.check.message.startsWith(ValueProblemsText()));
     EXPECT_EQ(image.check.message.count(QLatin1Char('\n')), 2);  // one line per value
     EXPECT_TRUE(image.param.empty());
     EXPECT_TRUE(image.dots.empty());

@@ -118,6 +118,10 @@ TEST(CardTaskTest, CommandNamesDropTheirMnemonicAndTheEndedTextCarriesTheTime) {
     EXPECT_EQ(CardCommandName(QStringLiteral("对时(&X)")), QStringLiteral("对时"));
     EXPECT_EQ(CardCommandName(QStringLiteral("系统复位(&R)")), QStringLiteral("系统复位"));
     EXPECT_EQ(CardCommandName(QStringLiteral("强制关机")), QStringLiteral("强制关机"));
+    // English menus mark the key inside the word; "&&" is a literal ampersand.
+    EXPECT_EQ(CardCommandName(QStringLiteral("S&ync Clock")), QStringLiteral("Sync Clock"));
+    EXPECT_EQ(CardCommandName(QStringLiteral("Force O&ff")), QStringLiteral("Force Off"));
+    EXPECT_EQ(CardCommandName(QStringLiteral("On && &Off")), QStringLiteral("On & Off"));
     EXPECT_EQ(CardTaskEndedText(QStringLiteral("复位"), QStringLiteral("复位成功"), QTime(9, 5, 7)),
               QStringLiteral("复位：复位成功（09:05:07）"));
 }

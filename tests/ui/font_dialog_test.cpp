@@ -126,7 +126,7 @@ TEST(FontChoiceTest, FaceAndColourLists_AddWhatTheyLackAtTheEndOnly) {
     EXPECT_EQ(ColorListFor(QColor(0, 0, 255)).size(), 16u);
     const std::vector<NamedColor> custom = ColorListFor(QColor(1, 2, 3));
     ASSERT_EQ(custom.size(), 17u);
-    EXPECT_EQ(custom.back().name, kCustomColorName);
+    EXPECT_EQ(custom.back().name, CustomColorName());
     EXPECT_EQ(custom.back().color, QColor(1, 2, 3));
 }
 

@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, ValuesNoCardTakes_OpenSaysWhatIsWrongAndSendRefuses) {
     const QStringList texts = prompter_.Texts();
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts[texts.size() - 2], QStringLiteral("打开成功"));
-    EXPECT_TRUE(texts.back().startsWith(kValueProblemsText));
+    EXPECT_TRUE(texts.back().startsWith(ValueProblemsText()));
     EXPECT_TRUE(texts.back().contains(QStringLiteral("OE=12345")));
     EXPECT_TRUE(texts.back().contains(QStringLiteral("EnterSpeed=2147483647")));
 

@@ -348,7 +348,7 @@ TEST_F(ProjectWindowTest, SettingsWithoutAPort_AreRefusedAndNoPortIsEverShownAsM
     CTavrelDlg& w = Start();
     project().screen.port = 200;  // a port that has gone
     RunSettings([](CDiaSetScrennSys& d) { EXPECT_EQ(d.portList()->currentIndex(), -1); });
-    EXPECT_EQ(prompter_.LastText(), kNoPortChosenText);
+    EXPECT_EQ(prompter_.LastText(), NoPortChosenText());
     EXPECT_EQ(project().screen.port, 200);
 
     RunSettings([](CDiaSetScrennSys& d) { Choose(d.portList(), 0); });

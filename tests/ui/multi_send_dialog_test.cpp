@@ -97,7 +97,7 @@ TEST_F(MultiSendDialogTest, RememberedSignsOffered_SearchChecksAnsweringCards_Ro
     EXPECT_EQ(table.item(0, 3)->text(), "发送中");
 
     dialog.reject();
-    EXPECT_EQ(prompter_.LastText(), kSendWaitText) << "no closing while signs are sent";
+    EXPECT_EQ(prompter_.LastText(), SendWaitText()) << "no closing while signs are sent";
     bool sawRowsMoving = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -127,7 +127,7 @@ TEST_F(MultiSendDialogTest, NothingChecked_SaysSoAndSendsNothing) {
     MultiSendDialog dialog(project_, opener, Entries(2), prompter_);
     dialog.show();
     QTest::mouseClick(dialog.sendButton(), Qt::LeftButton);
-    EXPECT_EQ(prompter_.LastText(), kMultiSendNoPortText);
+    EXPECT_EQ(prompter_.LastText(), MultiSendNoPortText());
     EXPECT_FALSE(dialog.model().started());
     EXPECT_TRUE(project_.sendPorts.empty());
 }

@@ -79,7 +79,7 @@ TEST_F(PasswordDialogTest, OwnCodeReplacesTheDefault) {
     dialog.codeEdit()->setText(kDefaultAccessPassword);
     dialog.okButton()->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(prompts.LastText(), kWrongPasswordText);
+    EXPECT_EQ(prompts.LastText(), WrongPasswordText());
     dialog.codeEdit()->setText(QStringLiteral("5150"));
     dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -94,9 +94,9 @@ TEST_F(PasswordDialogTest, DamagedStoredCodeSaysSoAndHowToSetANewOne) {
     dialog.okButton()->click();
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_EQ(prompts.asked().size(), 1u);
-    EXPECT_EQ(prompts.LastText(), kDamagedPasswordText);
+    EXPECT_EQ(prompts.LastText(), DamagedPasswordText());
     EXPECT_TRUE(prompts.LastText().contains(QStringLiteral("ledsign-cli password")));
-    EXPECT_NE(prompts.LastText(), kWrongPasswordText);
+    EXPECT_NE(prompts.LastText(), WrongPasswordText());
 }
 
 TEST_F(PasswordDialogTest, EscapeDoesNothingWhileCancelAndCloseReject) {

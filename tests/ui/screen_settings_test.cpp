@@ -169,10 +169,10 @@ TEST_F(ScreenSettingsDialogTest, ValuesOutsideTheListsSelectNothingAndOkWantsAPo
     d.widthSpin()->stepBy(-2);
 
     d.okButton()->click();
-    EXPECT_EQ(prompter.Texts(), QStringList{kNoPortChosenText});
+    EXPECT_EQ(prompter.Texts(), QStringList{NoPortChosenText()});
     Choose(d.portList(), 1);
     d.okButton()->click();
-    EXPECT_EQ(prompter.LastText(), kNoBaudRateChosenText);
+    EXPECT_EQ(prompter.LastText(), NoBaudRateChosenText());
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_EQ(screen.port, 7);
     EXPECT_EQ(screen.baudRate, 19200);

@@ -160,14 +160,14 @@ TEST_F(StartupTest, NoPorts_NoticeOverTheShownWindowAfterTheSplashAndConstructio
 TEST(TopMostNoticeTest, BelongsToItsWindowStaysOnTopAndHoldsTheWholeApplication) {
     QWidget window;
     window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    const auto box = MakeTopMostNotice(&window, kNoCardText, kNoCardCaption);
+    const auto box = MakeTopMostNotice(&window, NoCardText(), NoCardCaption());
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_TRUE(box->isWindow());
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(box->icon(), QMessageBox::Question);
-    EXPECT_EQ(box->text(), kNoCardText);
-    EXPECT_EQ(box->windowTitle(), kNoCardCaption);
+    EXPECT_EQ(box->text(), NoCardText());
+    EXPECT_EQ(box->windowTitle(), NoCardCaption());
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
 }
 
@@ -189,7 +189,7 @@ TEST_F(StartupTest, EditorWindowsShowExactlyTheirOwnTitles) {
     PrepareEditorApplication(*qApp);
     CTavrelDlg& w = Start();
     EXPECT_EQ(ShownTitle(w.windowTitle()), QStringLiteral("LED控制软件V2.0---Orvane"));
-    const auto notice = MakeTopMostNotice(&w, kNoCardText, kNoCardCaption);
+    const auto notice = MakeTopMostNotice(&w, NoCardText(), NoCardCaption());
     EXPECT_EQ(ShownTitle(notice->windowTitle()), QStringLiteral("友情提示！"));
     QMessageBox question(QMessageBox::Question, QStringLiteral("文件覆盖询问"), QStringLiteral("?"),
                          QMessageBox::Yes | QMessageBox::No, &w);
@@ -292,7 +292,7 @@ TEST_F(StartupTest, NoCardNotice_NamesEachPortAskedWithWhyAndOffersThePortManage
     Start();
 
     ASSERT_EQ(Kinds(), QStringList{QStringLiteral("notify")});
-    EXPECT_EQ(prompter_.asked()[0].text, kNoCardText);
+    EXPECT_EQ(prompter_.asked()[0].text, NoCardText());
     EXPECT_EQ(prompter_.noticeDetail, QStringLiteral("已询问的端口：\nCOM1 %1：控制卡没有应答")
                                           .arg(QString::fromStdString(silent.device())));
     EXPECT_EQ(prompter_.noticeAction, QStringLiteral("端口管理…"));

@@ -1,9 +1,8 @@
 #include "ui/app/app_setup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
+#include "i18n/interface_language.h"
 #include "ui/common/icons.h"
 
 namespace ledsign {
@@ -16,16 +15,9 @@ void SetEditorIdentity() {
     QApplication::setWindowIcon(AppIcon());
 }
 
-void PrepareEditorApplication(QApplication& app) {
+void PrepareEditorApplication(QApplication& app, InterfaceLanguage language) {
     SetEditorIdentity();
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const QString& name : {QStringLiteral("qtbase_zh_CN")}) {
-        auto* translator = new QTranslator(&app);
-        if (translator->load(name, folder))
-            QApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
+    InstallInterfaceTranslations(app, language);
 }
 
 }  // namespace ledsign

@@ -1,13 +1,17 @@
 #pragma once
-// What every editor process sets up once its QApplication exists: Qt's own Chinese
-// translations (standard buttons and file dialogs), the application's name and icon.
+// What every editor process sets up once its QApplication exists: the interface's language
+// (the program's and Qt's own translations), the application's name and icon.
+
+#include "i18n/interface_language.h"
 
 class QApplication;
 
 namespace ledsign {
 
-// Installs the translations when they are there; a missing file leaves Qt's English texts.
-void PrepareEditorApplication(QApplication& app);
+// Installs the translations for the language when they are there; a missing file leaves the
+// texts as written.
+void PrepareEditorApplication(QApplication& app,
+                              InterfaceLanguage language = InterfaceLanguage::kChinese);
 // The application's name, version and icon (part of PrepareEditorApplication).
 void SetEditorIdentity();
 

@@ -1,10 +1,13 @@
 // ledsign: the desktop editor and controller.
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
+#include "i18n/interface_language.h"
 #include "model/settings.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup.h"
@@ -13,11 +16,16 @@
 namespace {
 
 void DescribeOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QStringLiteral("LED控制软件"));
+    parser.setApplicationDescription(QCoreApplication::translate("Main", "LED控制软件"));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("lang"),
+                           QCoreApplication::translate(
+                               "Main", "界面语言：en（英文）或 zh（中文）；默认随系统区域设置"),
+                           QStringLiteral("en|zh")));
     parser.addPositionalArgument(QStringLiteral("project"),
-                                 QStringLiteral("要打开的项目文件 (.pro)"),
+                                 QCoreApplication::translate("Main", "要打开的项目文件 (.pro)"),
                                  QStringLiteral("[PROJECT.pro]"));
 }
 
@@ -33,6 +41,18 @@ bool AsksOnlyForText(int argc, char** argv) {
     return false;
 }
 
+// A --lang value that names no language is refused before anything starts.
+bool LanguageOptionIsValid(const QStringList& arguments) {
+    const std::optional<QString> value = ledsign::LanguageOptionValue(arguments);
+    if (!value || ledsign::ParseLanguageName(*value))
+        return true;
+    std::fputs(qPrintable(QCoreApplication::translate(
+                              "Main", "ledsign: --lang 只接受 en 或 zh，而不是 \"%1\"\n")
+                              .arg(*value)),
+               stderr);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,16 +60,24 @@ int main(int argc, char** argv) {
     // signal ending the editor with the unsaved work.
     signal(SIGXFSZ, SIG_IGN);
     QCommandLineParser parser;
-    DescribeOptions(parser);
     if (AsksOnlyForText(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("ledsign"));
         QCoreApplication::setApplicationVersion(QStringLiteral(LEDSIGN_VERSION));
+        const QStringList arguments = QCoreApplication::arguments();
+        ledsign::InstallInterfaceTranslations(app, ledsign::ChooseInterfaceLanguage(arguments));
+        if (!LanguageOptionIsValid(arguments))
+            return 2;
+        DescribeOptions(parser);
         parser.process(app);  // prints and exits
         return 0;
     }
     QApplication app(argc, argv);
-    ledsign::PrepareEditorApplication(app);
+    const QStringList arguments = QApplication::arguments();
+    ledsign::PrepareEditorApplication(app, ledsign::ChooseInterfaceLanguage(arguments));
+    if (!LanguageOptionIsValid(arguments))
+        return 2;
+    DescribeOptions(parser);
     parser.process(app);
 
     ledsign::WidgetPrompter prompter;

@@ -11,6 +11,7 @@
 // The splash stays painted while the probe runs: the user-interface thread handles events while
 // it waits. UI thread only; the prompter must outlive the object.
 
+#include <QCoreApplication>
 #include <QString>
 #include <memory>
 

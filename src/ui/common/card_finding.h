@@ -2,6 +2,7 @@
 // The editor's texts for what a card probe found: the screen panel's line, the answer of the
 // port manager's "测试" and the ports the no-card notice names. Plain functions; any thread.
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -11,10 +12,16 @@
 
 namespace ledsign {
 
-inline const QString kNoCardText = QStringLiteral("未找到控制卡，请检查串口是否连接！");
-inline const QString kNoCardCaption = QStringLiteral("友情提示！");
+inline QString NoCardText() {
+    return QCoreApplication::translate("CardFinding", "未找到控制卡，请检查串口是否连接！");
+}
+inline QString NoCardCaption() {
+    return QCoreApplication::translate("CardFinding", "友情提示！");
+}
 // The no-card notice's button that opens the port manager.
-inline const QString kOpenPortManagerText = QStringLiteral("端口管理…");
+inline QString OpenPortManagerText() {
+    return QCoreApplication::translate("CardFinding", "端口管理…");
+}
 
 // "COM5 (tcp://127.0.0.1:5000)", as the port lists show a port.
 QString PortLabel(int port, const PortMap& map);

@@ -1,5 +1,6 @@
 #include "ui/common/card_task.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -9,20 +10,23 @@ namespace ledsign {
 
 QString CardCommandName(const QString& menuText) {
     static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)$"));
+    // An English menu marks its key inside the word ("&Send").
+    static const QRegularExpression marker(QStringLiteral("&(.)"));
     QString name = menuText;
     name.remove(mnemonic);
+    name.replace(marker, QStringLiteral("\\1"));
     return name.trimmed();
 }
 
 QString CardTaskRunningText(const QString& command) {
-    return QStringLiteral("%1：正在与控制卡通讯…").arg(command);
+    return QCoreApplication::translate("CardTask", "%1：正在与控制卡通讯…").arg(command);
 }
 
 QString CardTaskEndedText(const QString& command, const QString& outcome, const QTime& at) {
     // A status line has one line: a reason given on a second line follows after a space.
     QString oneLine = outcome;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QStringLiteral("%1：%2（%3）")
+    return QCoreApplication::translate("CardTask", "%1：%2（%3）")
         .arg(command, oneLine, at.toString(QStringLiteral("HH:mm:ss")));
 }
 

@@ -36,7 +36,10 @@ std::vector<ProjectTemplate> ListTemplates(const QString& folder) {
 }
 
 QString TemplateLabel(const ProjectTemplate& entry) {
-    return QStringLiteral("%1（%2 × %3）").arg(entry.title).arg(entry.width).arg(entry.height);
+    return QCoreApplication::translate("ShippedFiles", "%1（%2 × %3）")
+        .arg(entry.title)
+        .arg(entry.width)
+        .arg(entry.height);
 }
 
 }  // namespace ledsign

@@ -1,5 +1,6 @@
 #include "ui/common/text_panel_lists.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 
 namespace ledsign {
@@ -17,9 +18,9 @@ std::vector<ListItem> SpeedItems() {
     for (int value = 1; value <= 10; ++value) {
         QString text = QString::number(value);
         if (value == 1)
-            text += QStringLiteral("-最慢");
+            text += QCoreApplication::translate("TextPanelLists", "-最慢");
         else if (value == 10)
-            text += QStringLiteral("-最快");
+            text += QCoreApplication::translate("TextPanelLists", "-最快");
         items.push_back({text, value});
     }
     return items;
@@ -33,14 +34,21 @@ std::vector<ListItem> StillTimeItems() {
 }
 
 QStringList ExitModeNames() {
-    return {QStringLiteral("立即退出"),         QStringLiteral("左移退出"),
-            QStringLiteral("右移退出"),         QStringLiteral("上移退出"),
-            QStringLiteral("下移退出"),         QStringLiteral("向左拉幕"),
-            QStringLiteral("向右拉幕"),         QStringLiteral("从中间向两边展开"),
-            QStringLiteral("从两边向中间展开"), QStringLiteral("向上拉幕"),
-            QStringLiteral("向下拉幕"),         QStringLiteral("向左百叶窗展开"),
-            QStringLiteral("向右百叶窗展开"),   QStringLiteral("向上百叶窗展开"),
-            QStringLiteral("向下百叶窗展开")};
+    return {QCoreApplication::translate("TextPanelLists", "立即退出"),
+            QCoreApplication::translate("TextPanelLists", "左移退出"),
+            QCoreApplication::translate("TextPanelLists", "右移退出"),
+            QCoreApplication::translate("TextPanelLists", "上移退出"),
+            QCoreApplication::translate("TextPanelLists", "下移退出"),
+            QCoreApplication::translate("TextPanelLists", "向左拉幕"),
+            QCoreApplication::translate("TextPanelLists", "向右拉幕"),
+            QCoreApplication::translate("TextPanelLists", "从中间向两边展开"),
+            QCoreApplication::translate("TextPanelLists", "从两边向中间展开"),
+            QCoreApplication::translate("TextPanelLists", "向上拉幕"),
+            QCoreApplication::translate("TextPanelLists", "向下拉幕"),
+            QCoreApplication::translate("TextPanelLists", "向左百叶窗展开"),
+            QCoreApplication::translate("TextPanelLists", "向右百叶窗展开"),
+            QCoreApplication::translate("TextPanelLists", "向上百叶窗展开"),
+            QCoreApplication::translate("TextPanelLists", "向下百叶窗展开")};
 }
 
 QStringList SizeItems() {

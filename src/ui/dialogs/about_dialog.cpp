@@ -12,13 +12,13 @@ QString ProgramNameAndVersion() {
     QString version = QApplication::applicationVersion();
     if (version.isEmpty())
         version = ProgramVersion();
-    return kProgramName + QStringLiteral(" V") + version;
+    return ProgramName() + QStringLiteral(" V") + version;
 }
 
 CDiaHelp::CDiaHelp(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(kAboutTitle);
-    setAccessibleName(kAboutTitle);
+    setWindowTitle(AboutTitle());
+    setAccessibleName(AboutTitle());
 
     picture_ = new QLabel(this);
     picture_->setPixmap(AboutPicture());

@@ -2,14 +2,19 @@
 // CDiaHelp: the about box, our picture with the program's name and version and nothing else.
 // Closes with Esc or the close box. UI thread only.
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLabel;
 
 namespace ledsign {
 
-inline const QString kAboutTitle = QStringLiteral("关于LED控制软件");
-inline const QString kProgramName = QStringLiteral("LED控制软件");
+inline QString AboutTitle() {
+    return QCoreApplication::translate("AboutDialog", "关于LED控制软件");
+}
+inline QString ProgramName() {
+    return QCoreApplication::translate("AboutDialog", "LED控制软件");
+}
 
 // "LED控制软件 V0.1.0": the name with the application's version (the build's when the
 // application states none); what the picture shows and screen readers say.

@@ -1,6 +1,7 @@
 #include "ui/dialogs/font_choice.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "render/font_cell.h"
@@ -10,29 +11,31 @@ namespace ledsign {
 
 const std::vector<NamedColor>& StandardColors() {
     static const std::vector<NamedColor> colors = {
-        {QStringLiteral("黑色"), QColor(0, 0, 0)},
-        {QStringLiteral("褐红色"), QColor(128, 0, 0)},
-        {QStringLiteral("绿色"), QColor(0, 128, 0)},
-        {QStringLiteral("橄榄色"), QColor(128, 128, 0)},
-        {QStringLiteral("藏青色"), QColor(0, 0, 128)},
-        {QStringLiteral("紫色"), QColor(128, 0, 128)},
-        {QStringLiteral("水鸭色"), QColor(0, 128, 128)},
-        {QStringLiteral("灰色"), QColor(128, 128, 128)},
-        {QStringLiteral("银色"), QColor(192, 192, 192)},
-        {QStringLiteral("红色"), QColor(255, 0, 0)},
-        {QStringLiteral("酸橙色"), QColor(0, 255, 0)},
-        {QStringLiteral("黄色"), QColor(255, 255, 0)},
-        {QStringLiteral("蓝色"), QColor(0, 0, 255)},
-        {QStringLiteral("紫红色"), QColor(255, 0, 255)},
-        {QStringLiteral("浅绿色"), QColor(0, 255, 255)},
-        {QStringLiteral("白色"), QColor(255, 255, 255)},
+        {QCoreApplication::translate("FontChoice", "黑色"), QColor(0, 0, 0)},
+        {QCoreApplication::translate("FontChoice", "褐红色"), QColor(128, 0, 0)},
+        {QCoreApplication::translate("FontChoice", "绿色"), QColor(0, 128, 0)},
+        {QCoreApplication::translate("FontChoice", "橄榄色"), QColor(128, 128, 0)},
+        {QCoreApplication::translate("FontChoice", "藏青色"), QColor(0, 0, 128)},
+        {QCoreApplication::translate("FontChoice", "紫色"), QColor(128, 0, 128)},
+        {QCoreApplication::translate("FontChoice", "水鸭色"), QColor(0, 128, 128)},
+        {QCoreApplication::translate("FontChoice", "灰色"), QColor(128, 128, 128)},
+        {QCoreApplication::translate("FontChoice", "银色"), QColor(192, 192, 192)},
+        {QCoreApplication::translate("FontChoice", "红色"), QColor(255, 0, 0)},
+        {QCoreApplication::translate("FontChoice", "酸橙色"), QColor(0, 255, 0)},
+        {QCoreApplication::translate("FontChoice", "黄色"), QColor(255, 255, 0)},
+        {QCoreApplication::translate("FontChoice", "蓝色"), QColor(0, 0, 255)},
+        {QCoreApplication::translate("FontChoice", "紫红色"), QColor(255, 0, 255)},
+        {QCoreApplication::translate("FontChoice", "浅绿色"), QColor(0, 255, 255)},
+        {QCoreApplication::translate("FontChoice", "白色"), QColor(255, 255, 255)},
     };
     return colors;
 }
 
 QStringList FontStyleNames() {
-    return {QStringLiteral("常规"), QStringLiteral("倾斜"), QStringLiteral("粗体"),
-            QStringLiteral("粗偏斜体")};
+    return {QCoreApplication::translate("FontChoice", "常规"),
+            QCoreApplication::translate("FontChoice", "倾斜"),
+            QCoreApplication::translate("FontChoice", "粗体"),
+            QCoreApplication::translate("FontChoice", "粗偏斜体")};
 }
 
 FontStyle FontChoice::style() const {
@@ -86,7 +89,7 @@ std::vector<NamedColor> ColorListFor(const QColor& color) {
         return c.color.rgb() == color.rgb();
     });
     if (!standard && color.isValid())
-        colors.push_back({kCustomColorName, color});
+        colors.push_back({CustomColorName(), color});
     return colors;
 }
 

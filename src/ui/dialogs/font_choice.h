@@ -5,6 +5,7 @@
 // what the card's program and other editors know; only drawing maps it to an installed face.
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,9 @@ struct NamedColor {
 // The 16 standard colours in the platform dialog's order, 黑色 (0, 0, 0) first.
 const std::vector<NamedColor>& StandardColors();
 // Name of a colour that is not one of the 16.
-inline const QString kCustomColorName = QStringLiteral("自定义");
+inline QString CustomColorName() {
+    return QCoreApplication::translate("FontChoice", "自定义");
+}
 
 // Style list positions: bold × 2 + italic.
 enum class FontStyle { kRegular = 0, kItalic = 1, kBold = 2, kBoldItalic = 3 };
@@ -58,7 +61,7 @@ QTextCharFormat FormatFromChoice(const FontChoice& choice);
 // The face list: faces, with face added at the end when it is missing, so a stored name the
 // list does not know is never replaced by another.
 QStringList FaceListFor(QStringList faces, const QString& face);
-// The colour list: the 16 standard colours, then color as kCustomColorName when it is none
+// The colour list: the 16 standard colours, then color as CustomColorName() when it is none
 // of them.
 std::vector<NamedColor> ColorListFor(const QColor& color);
 // Common sizes of the size list, in points.

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -28,7 +29,7 @@ class FontSample : public QFrame {
     explicit FontSample(QWidget* parent) : QFrame(parent) {
         setFrameShape(QFrame::StyledPanel);
         setMinimumSize(220, 64);
-        setAccessibleName(QStringLiteral("示例"));
+        setAccessibleName(QCoreApplication::translate("FontDialog", "示例"));
     }
 
     void Show(const FontChoice& choice) {
@@ -76,7 +77,7 @@ QLabel* LabelFor(const QString& text, QWidget* field, QWidget* parent) {
 FontDialog::FontDialog(const QTextCharFormat& initial, QWidget* parent)
     : QDialog(parent), choice_(ChoiceFromFormat(initial)), colors_(ColorListFor(choice_.color)) {
     InstallFontSubstitutions();
-    setWindowTitle(QStringLiteral("字体"));
+    setWindowTitle(QCoreApplication::translate("FontDialog", "字体"));
     BuildControls();
     ShowChoice();
     Connect();
@@ -99,9 +100,12 @@ void FontDialog::BuildControls() {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), size_));
 
     auto* lists = new QGridLayout;
-    lists->addWidget(LabelFor(QStringLiteral("字体(&F)："), faces_, this), 0, 0);
-    lists->addWidget(LabelFor(QStringLiteral("字形(&Y)："), styles_, this), 0, 1);
-    lists->addWidget(LabelFor(QStringLiteral("大小(&S)："), size_, this), 0, 2);
+    lists->addWidget(
+        LabelFor(QCoreApplication::translate("FontDialog", "字体(&F)："), faces_, this), 0, 0);
+    lists->addWidget(
+        LabelFor(QCoreApplication::translate("FontDialog", "字形(&Y)："), styles_, this), 0, 1);
+    lists->addWidget(LabelFor(QCoreApplication::translate("FontDialog", "大小(&S)："), size_, this),
+                     0, 2);
     lists->addWidget(faces_, 1, 0);
     lists->addWidget(styles_, 1, 1);
     lists->addWidget(size_, 1, 2, Qt::AlignTop);
@@ -109,11 +113,11 @@ void FontDialog::BuildControls() {
     lists->setColumnStretch(1, 2);
     lists->setColumnStretch(2, 1);
 
-    auto* effects = new QGroupBox(QStringLiteral("效果"), this);
-    strikeOut_ = new QCheckBox(QStringLiteral("删除线(&K)"), effects);
+    auto* effects = new QGroupBox(QCoreApplication::translate("FontDialog", "效果"), this);
+    strikeOut_ = new QCheckBox(QCoreApplication::translate("FontDialog", "删除线(&K)"), effects);
     strikeOut_->setObjectName(QStringLiteral("strikeOutCheck"));
     strikeOut_->setAccessibleName(AccessibleNameFromLabel(strikeOut_->text()));
-    underline_ = new QCheckBox(QStringLiteral("下划线(&U)"), effects);
+    underline_ = new QCheckBox(QCoreApplication::translate("FontDialog", "下划线(&U)"), effects);
     underline_->setObjectName(QStringLiteral("underlineCheck"));
     underline_->setAccessibleName(AccessibleNameFromLabel(underline_->text()));
     color_ = new QComboBox(effects);
@@ -123,11 +127,12 @@ void FontDialog::BuildControls() {
     auto* effectsLayout = new QVBoxLayout(effects);
     effectsLayout->addWidget(strikeOut_);
     effectsLayout->addWidget(underline_);
-    effectsLayout->addWidget(LabelFor(QStringLiteral("颜色(&C)："), color_, effects));
+    effectsLayout->addWidget(
+        LabelFor(QCoreApplication::translate("FontDialog", "颜色(&C)："), color_, effects));
     effectsLayout->addWidget(color_);
     effectsLayout->addStretch(1);
 
-    auto* sampleGroup = new QGroupBox(QStringLiteral("示例"), this);
+    auto* sampleGroup = new QGroupBox(QCoreApplication::translate("FontDialog", "示例"), this);
     sample_ = new FontSample(sampleGroup);
     sample_->setObjectName(QStringLiteral("sample"));
     auto* sampleLayout = new QVBoxLayout(sampleGroup);
@@ -138,11 +143,13 @@ void FontDialog::BuildControls() {
     lower->addWidget(sampleGroup, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok_ = buttons->addButton(QCoreApplication::translate("FontDialog", "确定"),
+                             QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setAccessibleName(ok_->text());
     ok_->setDefault(true);
-    cancel_ = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel_ = buttons->addButton(QCoreApplication::translate("FontDialog", "取消"),
+                                 QDialogButtonBox::RejectRole);
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setAccessibleName(cancel_->text());
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

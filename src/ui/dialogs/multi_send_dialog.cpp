@@ -1,5 +1,6 @@
 #include "ui/dialogs/multi_send_dialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -92,13 +93,13 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
                                  std::vector<SerialPortEntry> ports, Prompter& prompter,
                                  QWidget* parent)
     : QDialog(parent), project_(project), opener_(opener), prompter_(prompter) {
-    setWindowTitle(kMultiSendTitle);
-    setAccessibleName(kMultiSendTitle);
+    setWindowTitle(MultiSendTitle());
+    setAccessibleName(MultiSendTitle());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     model_.SetPorts(ports, project_.sendPorts);
 
     portList_ = new QListWidget(this);
-    portList_->setAccessibleName(QStringLiteral("显示屏串口"));
+    portList_->setAccessibleName(QCoreApplication::translate("MultiSendDialog", "显示屏串口"));
     for (const MultiSendPort& port : model_.ports()) {
         auto* item = new QListWidgetItem(port.text, portList_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
@@ -107,19 +108,21 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
     connect(portList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         model_.SetChecked(portList_->row(item), item->checkState() == Qt::Checked);
     });
-    answering_ = new QPushButton(kMultiSendAnsweringText, this);
-    answering_->setAccessibleName(kMultiSendAnsweringText);
+    answering_ = new QPushButton(MultiSendAnsweringText(), this);
+    answering_->setAccessibleName(MultiSendAnsweringText());
     answering_->setAutoDefault(false);
     connect(answering_, &QPushButton::clicked, this, &MultiSendDialog::FindAnsweringCards);
-    send_ = new QPushButton(QStringLiteral("发送(&S)"), this);
-    send_->setAccessibleName(QStringLiteral("发送"));
+    send_ = new QPushButton(QCoreApplication::translate("MultiSendDialog", "发送(&S)"), this);
+    send_->setAccessibleName(QCoreApplication::translate("MultiSendDialog", "发送"));
     send_->setDefault(true);
     connect(send_, &QPushButton::clicked, this, &MultiSendDialog::SendToChecked);
 
     table_ = new QTableWidget(0, kColumns, this);
-    table_->setAccessibleName(QStringLiteral("发送进度"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("串口"), QStringLiteral("进度"),
-                                       QStringLiteral("状态"), QStringLiteral("结果")});
+    table_->setAccessibleName(QCoreApplication::translate("MultiSendDialog", "发送进度"));
+    table_->setHorizontalHeaderLabels({QCoreApplication::translate("MultiSendDialog", "串口"),
+                                       QCoreApplication::translate("MultiSendDialog", "进度"),
+                                       QCoreApplication::translate("MultiSendDialog", "状态"),
+                                       QCoreApplication::translate("MultiSendDialog", "结果")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
@@ -128,17 +131,21 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
     auto* choosing = new QWidget(this);
     auto* chooseLayout = new QVBoxLayout(choosing);
     chooseLayout->setContentsMargins(0, 0, 0, 0);
-    chooseLayout->addWidget(new QLabel(QStringLiteral("选择要发送的显示屏："), choosing));
+    chooseLayout->addWidget(new QLabel(
+        QCoreApplication::translate("MultiSendDialog", "选择要发送的显示屏："), choosing));
     chooseLayout->addWidget(portList_);
     addRow_ = new QWidget(choosing);
     auto* addLayout = new QHBoxLayout(addRow_);
     addLayout->setContentsMargins(0, 0, 0, 0);
-    auto* addLabel = new QLabel(QStringLiteral("其他串口或网络地址："), addRow_);
+    auto* addLabel =
+        new QLabel(QCoreApplication::translate("MultiSendDialog", "其他串口或网络地址："), addRow_);
     lineEdit_ = new QLineEdit(addRow_);
     lineEdit_->setAccessibleName(addLabel->text());
-    lineEdit_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0 或 tcp://192.168.1.50:8899"));
+    lineEdit_->setPlaceholderText(
+        QCoreApplication::translate("MultiSendDialog", "/dev/ttyUSB0 或 tcp://192.168.1.50:8899"));
     addLabel->setBuddy(lineEdit_);
-    auto* addButton = new QPushButton(QStringLiteral("添加"), addRow_);
+    auto* addButton =
+        new QPushButton(QCoreApplication::translate("MultiSendDialog", "添加"), addRow_);
     addButton->setAccessibleName(addButton->text());
     addButton->setAutoDefault(false);
     connect(addButton, &QPushButton::clicked, this, [this] {
@@ -156,8 +163,8 @@ MultiSendDialog::MultiSendDialog(ProjectModel& project, PortOpener& opener,
     pages_ = pages;
 
     summary_ = new QLabel(this);
-    summary_->setAccessibleName(QStringLiteral("发送概况"));
-    close_ = new QPushButton(QStringLiteral("关闭"), this);
+    summary_->setAccessibleName(QCoreApplication::translate("MultiSendDialog", "发送概况"));
+    close_ = new QPushButton(QCoreApplication::translate("MultiSendDialog", "关闭"), this);
     close_->setAccessibleName(close_->text());
     close_->setAutoDefault(false);
     connect(close_, &QPushButton::clicked, this, &MultiSendDialog::reject);
@@ -192,7 +199,9 @@ bool MultiSendDialog::AddLine(const QString& text) {
         return false;
     std::string device = text.toStdString();
     if (LooksLikeNetworkAddress(device) ? !ParseNetworkAddress(device) : !QFileInfo::exists(text)) {
-        prompter_.Inform(this, QStringLiteral("找不到串口或网络地址：%1").arg(text));
+        prompter_.Inform(
+            this,
+            QCoreApplication::translate("MultiSendDialog", "找不到串口或网络地址：%1").arg(text));
         return false;
     }
     if (!LooksLikeNetworkAddress(device))
@@ -249,7 +258,7 @@ void MultiSendDialog::FindAnsweringCards() {
     if (busy() || model_.started())
         return;
     SetChoosing(false);
-    summary_->setText(QStringLiteral("正在查找控制卡…"));
+    summary_->setText(QCoreApplication::translate("MultiSendDialog", "正在查找控制卡…"));
     std::vector<int> ports;
     for (const MultiSendPort& port : model_.ports())
         ports.push_back(port.port);
@@ -268,8 +277,10 @@ void MultiSendDialog::ShowAnswering(const std::vector<int>& ports) {
     for (int i = 0; i < model_.ports().size(); ++i)
         portList_->item(i)->setCheckState(model_.ports()[i].checked ? Qt::Checked : Qt::Unchecked);
     SetChoosing(true);
-    summary_->setText(ports.empty() ? QStringLiteral("未找到控制卡，请检查串口是否连接！")
-                                    : QStringLiteral("找到 %1 个控制卡").arg(ports.size()));
+    summary_->setText(
+        ports.empty()
+            ? QCoreApplication::translate("MultiSendDialog", "未找到控制卡，请检查串口是否连接！")
+            : QCoreApplication::translate("MultiSendDialog", "找到 %1 个控制卡").arg(ports.size()));
     emit searchEnded(static_cast<int>(ports.size()));
 }
 
@@ -278,7 +289,7 @@ void MultiSendDialog::SendToChecked() {
         return;
     const std::vector<int> ports = model_.CheckedPorts();
     if (ports.empty()) {
-        prompter_.Inform(this, kMultiSendNoPortText);
+        prompter_.Inform(this, MultiSendNoPortText());
         return;
     }
     // Lines added here have numbers made up for this dialog: only listed ports are kept.
@@ -318,7 +329,8 @@ void MultiSendDialog::ShowRows() {
     for (int row = 0; row < model_.rows().size(); ++row) {
         table_->setItem(row, kPortColumn, new QTableWidgetItem(model_.rows()[row].label));
         auto* bar = new QProgressBar(table_);
-        bar->setAccessibleName(QStringLiteral("%1 发送进度").arg(model_.rows()[row].label));
+        bar->setAccessibleName(QCoreApplication::translate("MultiSendDialog", "%1 发送进度")
+                                   .arg(model_.rows()[row].label));
         bar->setRange(0, 1);
         bar->setValue(0);
         table_->setCellWidget(row, kProgressColumn, bar);
@@ -370,7 +382,7 @@ void MultiSendDialog::accept() {
 
 void MultiSendDialog::reject() {
     if (busy() || (model_.started() && !model_.finished())) {
-        prompter_.Inform(this, kSendWaitText);
+        prompter_.Inform(this, SendWaitText());
         return;
     }
     done(QDialog::Rejected);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/multi_send_model.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace ledsign {
@@ -72,7 +73,7 @@ bool MultiSendModel::finished() const {
 QString MultiSendModel::ResultText(TransferState state) {
     switch (state) {
         case kTransferRunning:
-            return kMultiSendSendingText;
+            return MultiSendSendingText();
         case kTransferSucceeded:
             return QString::fromUtf8(kTransferDoneButton).section(u'，', 0, 0);
         case kTransferFailed:
@@ -90,12 +91,14 @@ QString MultiSendModel::SummaryText() const {
     const qsizetype failed = count(kTransferFailed);
     if (!finished())
         return QStringLiteral("%1 (%2/%3)")
-            .arg(kMultiSendSendingText)
+            .arg(MultiSendSendingText())
             .arg(sent + failed)
             .arg(rows_.size());
     if (failed == 0)
-        return QStringLiteral("%1 个显示屏发送完成").arg(sent);
-    return QStringLiteral("%1 个显示屏发送完成，%2 个发送失败").arg(sent).arg(failed);
+        return QCoreApplication::translate("MultiSendModel", "%1 个显示屏发送完成").arg(sent);
+    return QCoreApplication::translate("MultiSendModel", "%1 个显示屏发送完成，%2 个发送失败")
+        .arg(sent)
+        .arg(failed);
 }
 
 }  // namespace ledsign

@@ -3,6 +3,7 @@
 // from with their check marks (the project's remembered signs checked first), then one row a
 // sign with its progress, status and result. Plain data; UI thread only.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <vector>
@@ -12,10 +13,18 @@
 
 namespace ledsign {
 
-inline const QString kMultiSendTitle = QStringLiteral("发送到多个显示屏");
-inline const QString kMultiSendAnsweringText = QStringLiteral("所有应答的控制卡");
-inline const QString kMultiSendNoPortText = QStringLiteral("请至少选择一个显示屏！");
-inline const QString kMultiSendSendingText = QStringLiteral("发送中");
+inline QString MultiSendTitle() {
+    return QCoreApplication::translate("MultiSendModel", "发送到多个显示屏");
+}
+inline QString MultiSendAnsweringText() {
+    return QCoreApplication::translate("MultiSendModel", "所有应答的控制卡");
+}
+inline QString MultiSendNoPortText() {
+    return QCoreApplication::translate("MultiSendModel", "请至少选择一个显示屏！");
+}
+inline QString MultiSendSendingText() {
+    return QCoreApplication::translate("MultiSendModel", "发送中");
+}
 
 struct MultiSendPort {
     int port = 0;  // COM number

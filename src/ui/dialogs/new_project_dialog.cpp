@@ -1,5 +1,6 @@
 #include "ui/dialogs/new_project_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,16 +11,16 @@ namespace ledsign {
 
 NewProjectDialog::NewProjectDialog(std::vector<ProjectTemplate> templates, QWidget* parent)
     : QDialog(parent), templates_(std::move(templates)) {
-    setWindowTitle(QStringLiteral("新建"));
+    setWindowTitle(QCoreApplication::translate("NewProjectDialog", "新建"));
     setAccessibleName(windowTitle());
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("从什么开始："), this);
+    auto* label = new QLabel(QCoreApplication::translate("NewProjectDialog", "从什么开始："), this);
     layout->addWidget(label);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("templateList"));
-    list_->setAccessibleName(QStringLiteral("从什么开始"));
+    list_->setAccessibleName(QCoreApplication::translate("NewProjectDialog", "从什么开始"));
     label->setBuddy(list_);
-    list_->addItem(QStringLiteral("空白项目"));
+    list_->addItem(QCoreApplication::translate("NewProjectDialog", "空白项目"));
     for (const ProjectTemplate& entry : templates_)
         list_->addItem(TemplateLabel(entry));
     list_->setCurrentRow(0);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/password_dialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,19 +16,19 @@ namespace ledsign {
 
 CDiaPwd::CDiaPwd(const Settings& settings, Prompter& prompter, QWidget* parent)
     : QDialog(parent), settings_(settings), prompter_(prompter) {
-    setWindowTitle(QStringLiteral("请输入密码"));
+    setWindowTitle(QCoreApplication::translate("PasswordDialog", "请输入密码"));
 
-    auto* label = new QLabel(QStringLiteral("密码："), this);
+    auto* label = new QLabel(QCoreApplication::translate("PasswordDialog", "密码："), this);
     code_ = new QLineEdit(this);
     code_->setObjectName(QStringLiteral("password"));
     code_->setEchoMode(QLineEdit::Password);
     LabelField(label, code_);
 
-    ok_ = new QPushButton(QStringLiteral("确认"), this);
+    ok_ = new QPushButton(QCoreApplication::translate("PasswordDialog", "确认"), this);
     ok_->setObjectName(QStringLiteral("ok"));
     ok_->setAccessibleName(ok_->text());
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_ = new QPushButton(QCoreApplication::translate("PasswordDialog", "取消"), this);
     cancel_->setObjectName(QStringLiteral("cancel"));
     cancel_->setAccessibleName(cancel_->text());
     connect(ok_, &QPushButton::clicked, this, &CDiaPwd::Confirm);
@@ -51,10 +52,10 @@ void CDiaPwd::Confirm() {
             accept();
             return;
         case AccessPasswordVerdict::kStoredCodeDamaged:
-            prompter_.Inform(this, kDamagedPasswordText);
+            prompter_.Inform(this, DamagedPasswordText());
             break;
         case AccessPasswordVerdict::kWrong:
-            prompter_.Inform(this, kWrongPasswordText);
+            prompter_.Inform(this, WrongPasswordText());
             break;
     }
     code_->selectAll();

@@ -6,6 +6,7 @@
 // "取消" and the window's close button end it with Rejected; Escape does nothing.
 // UI thread only.
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLineEdit;
@@ -16,10 +17,14 @@ namespace ledsign {
 class Prompter;
 class Settings;
 
-inline const QString kWrongPasswordText = QStringLiteral("密码错误，请重新输入");
+inline QString WrongPasswordText() {
+    return QCoreApplication::translate("PasswordDialog", "密码错误，请重新输入");
+}
 // When the stored code is damaged no code can match; retrying is pointless.
-inline const QString kDamagedPasswordText =
-    QStringLiteral("保存的密码已损坏，无法核对。请用命令 ledsign-cli password 设置新密码。");
+inline QString DamagedPasswordText() {
+    return QCoreApplication::translate(
+        "PasswordDialog", "保存的密码已损坏，无法核对。请用命令 ledsign-cli password 设置新密码。");
+}
 
 class CDiaPwd : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ PictureRequest PictureChoice::Request() const {
 
 CDiaInsertPicture::CDiaInsertPicture(QSize natural, int areaHeight, QImage sample, QWidget* parent)
     : QDialog(parent), choice_(natural, areaHeight), sample_(std::move(sample)) {
-    setWindowTitle(QStringLiteral("插入图片"));
+    setWindowTitle(QCoreApplication::translate("PictureDialog", "插入图片"));
     setAccessibleName(windowTitle());
     auto* form = new QFormLayout;
     const auto add = [&](const QString& label, QWidget* control) {
@@ -68,27 +69,30 @@ CDiaInsertPicture::CDiaInsertPicture(QSize natural, int areaHeight, QImage sampl
     };
     width_ = new QSpinBox(this);
     width_->setRange(1, kMaxSide);
-    add(QStringLiteral("宽度（点）："), width_);
+    add(QCoreApplication::translate("PictureDialog", "宽度（点）："), width_);
     height_ = new QSpinBox(this);
     height_->setRange(1, kMaxSide);
-    add(QStringLiteral("高度（点）："), height_);
-    keepAspect_ = new QCheckBox(QStringLiteral("保持比例"), this);
+    add(QCoreApplication::translate("PictureDialog", "高度（点）："), height_);
+    keepAspect_ = new QCheckBox(QCoreApplication::translate("PictureDialog", "保持比例"), this);
     keepAspect_->setAccessibleName(keepAspect_->text());
     keepAspect_->setChecked(true);
     form->addRow(QString(), keepAspect_);
     method_ = new QComboBox(this);
-    method_->addItem(QStringLiteral("阈值（线条、标志）"), DotOptions::kThreshold);
-    method_->addItem(QStringLiteral("有序抖动（照片）"), DotOptions::kOrdered);
-    method_->addItem(QStringLiteral("误差扩散（照片）"), DotOptions::kDiffusion);
-    add(QStringLiteral("点阵方式："), method_);
+    method_->addItem(QCoreApplication::translate("PictureDialog", "阈值（线条、标志）"),
+                     DotOptions::kThreshold);
+    method_->addItem(QCoreApplication::translate("PictureDialog", "有序抖动（照片）"),
+                     DotOptions::kOrdered);
+    method_->addItem(QCoreApplication::translate("PictureDialog", "误差扩散（照片）"),
+                     DotOptions::kDiffusion);
+    add(QCoreApplication::translate("PictureDialog", "点阵方式："), method_);
     level_ = new QSpinBox(this);
     level_->setRange(1, 255);
-    add(QStringLiteral("阈值："), level_);
-    invert_ = new QCheckBox(QStringLiteral("反色"), this);
+    add(QCoreApplication::translate("PictureDialog", "阈值："), level_);
+    invert_ = new QCheckBox(QCoreApplication::translate("PictureDialog", "反色"), this);
     invert_->setAccessibleName(invert_->text());
     form->addRow(QString(), invert_);
     preview_ = new QLabel(this);
-    preview_->setAccessibleName(QStringLiteral("预览"));
+    preview_->setAccessibleName(QCoreApplication::translate("PictureDialog", "预览"));
     preview_->setMinimumSize(2 * kPreviewWidth, 2 * kPreviewHeight);
     preview_->setAlignment(Qt::AlignCenter);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/port_manager_dialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ Field* AddRow(QFormLayout* form, const QString& labelText, const char* objectNam
 PortManagerDialog::PortManagerDialog(const QString& projectFolder, QWidget* parent,
                                      DeviceRoots roots)
     : QDialog(parent), model_(projectFolder, std::move(roots)) {
-    setWindowTitle(QStringLiteral("端口管理"));
+    setWindowTitle(QCoreApplication::translate("PortManagerDialog", "端口管理"));
     setAccessibleName(windowTitle());
     probe_ = new ProbeTask(this);
     BuildControls();
@@ -65,10 +66,13 @@ PortManagerDialog::~PortManagerDialog() {
 void PortManagerDialog::BuildControls() {
     table_ = new QTableWidget(0, kColumns, this);
     table_->setObjectName(QStringLiteral("ports"));
-    table_->setAccessibleName(QStringLiteral("端口列表"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("端口"), QStringLiteral("设备或地址"),
-                                       QStringLiteral("名称"), QStringLiteral("访问权限"),
-                                       QStringLiteral("测试结果")});
+    table_->setAccessibleName(QCoreApplication::translate("PortManagerDialog", "端口列表"));
+    table_->setHorizontalHeaderLabels(
+        {QCoreApplication::translate("PortManagerDialog", "端口"),
+         QCoreApplication::translate("PortManagerDialog", "设备或地址"),
+         QCoreApplication::translate("PortManagerDialog", "名称"),
+         QCoreApplication::translate("PortManagerDialog", "访问权限"),
+         QCoreApplication::translate("PortManagerDialog", "测试结果")});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,33 +83,40 @@ void PortManagerDialog::BuildControls() {
     connect(table_, &QTableWidget::itemSelectionChanged, this,
             &PortManagerDialog::SelectionChanged);
 
-    auto* networkGroup = new QGroupBox(QStringLiteral("网络端口（串口服务器或模拟器）"), this);
+    auto* networkGroup = new QGroupBox(
+        QCoreApplication::translate("PortManagerDialog", "网络端口（串口服务器或模拟器）"), this);
     networkGroup->setAccessibleName(networkGroup->title());
     auto* form = new QFormLayout(networkGroup);
-    scheme_ = AddRow<QComboBox>(form, QStringLiteral("协议："), "scheme");
-    scheme_->addItem(QStringLiteral("tcp:// 原始 TCP"), static_cast<int>(NetworkScheme::kRawTcp));
+    scheme_ = AddRow<QComboBox>(form, QCoreApplication::translate("PortManagerDialog", "协议："),
+                                "scheme");
+    scheme_->addItem(QCoreApplication::translate("PortManagerDialog", "tcp:// 原始 TCP"),
+                     static_cast<int>(NetworkScheme::kRawTcp));
     scheme_->addItem(QStringLiteral("rfc2217:// RFC 2217"),
                      static_cast<int>(NetworkScheme::kRfc2217));
-    host_ = AddRow<QLineEdit>(form, QStringLiteral("主机："), "host");
-    host_->setPlaceholderText(QStringLiteral("如 192.168.1.50、sign-2.shop.lan 或 ::1"));
-    tcpPort_ = AddRow<QLineEdit>(form, QStringLiteral("端口号："), "tcpPort");
+    host_ =
+        AddRow<QLineEdit>(form, QCoreApplication::translate("PortManagerDialog", "主机："), "host");
+    host_->setPlaceholderText(QCoreApplication::translate(
+        "PortManagerDialog", "如 192.168.1.50、sign-2.shop.lan 或 ::1"));
+    tcpPort_ = AddRow<QLineEdit>(form, QCoreApplication::translate("PortManagerDialog", "端口号："),
+                                 "tcpPort");
     tcpPort_->setPlaceholderText(QStringLiteral("1–65535"));
-    number_ = AddRow<QSpinBox>(form, QStringLiteral("COM 编号："), "number");
+    number_ = AddRow<QSpinBox>(form, QCoreApplication::translate("PortManagerDialog", "COM 编号："),
+                               "number");
     number_->setRange(0, kLastPortNumber);
     number_->setPrefix(QStringLiteral("COM"));
-    number_->setSpecialValueText(QStringLiteral("自动"));
+    number_->setSpecialValueText(QCoreApplication::translate("PortManagerDialog", "自动"));
 
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("message"));
-    message_->setAccessibleName(QStringLiteral("提示"));
+    message_->setAccessibleName(QCoreApplication::translate("PortManagerDialog", "提示"));
     message_->setWordWrap(true);
     message_->setStyleSheet(QStringLiteral("color: #b00000"));
 
-    add_ = Button(QStringLiteral("添加网络端口"), "add", this);
-    edit_ = Button(QStringLiteral("修改"), "edit", this);
-    remove_ = Button(QStringLiteral("删除"), "remove", this);
-    test_ = Button(QStringLiteral("测试"), "test", this);
-    close_ = Button(QStringLiteral("关闭"), "close", this);
+    add_ = Button(QCoreApplication::translate("PortManagerDialog", "添加网络端口"), "add", this);
+    edit_ = Button(QCoreApplication::translate("PortManagerDialog", "修改"), "edit", this);
+    remove_ = Button(QCoreApplication::translate("PortManagerDialog", "删除"), "remove", this);
+    test_ = Button(QCoreApplication::translate("PortManagerDialog", "测试"), "test", this);
+    close_ = Button(QCoreApplication::translate("PortManagerDialog", "关闭"), "close", this);
     connect(add_, &QPushButton::clicked, this, &PortManagerDialog::AddNetworkPort);
     connect(edit_, &QPushButton::clicked, this, &PortManagerDialog::EditNetworkPort);
     connect(remove_, &QPushButton::clicked, this, &PortManagerDialog::RemovePort);
@@ -119,7 +130,9 @@ void PortManagerDialog::BuildControls() {
     });
 
     auto* where = new QLabel(
-        QStringLiteral("端口映射保存在 %1 的 [PORTS] 段。").arg(model_.settingsPath()), this);
+        QCoreApplication::translate("PortManagerDialog", "端口映射保存在 %1 的 [PORTS] 段。")
+            .arg(model_.settingsPath()),
+        this);
     where->setObjectName(QStringLiteral("where"));
     where->setAccessibleName(where->text());
     where->setWordWrap(true);
@@ -240,7 +253,7 @@ void PortManagerDialog::TestPort() {
     testedMap_ = model_.ports();
     if (!probe_->Start(testedMap_, {port}))
         return;
-    model_.SetState(port, QStringLiteral("正在询问控制卡…"));
+    model_.SetState(port, QCoreApplication::translate("PortManagerDialog", "正在询问控制卡…"));
     FillTable();
     SelectionChanged();
 }

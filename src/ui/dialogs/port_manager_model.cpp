@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
@@ -32,16 +33,17 @@ QString NoAccessText(const PortRow& row) {
     const OpenFailure denied{OpenFailureKind::kPermissionDenied, row.port, row.device.toStdString(),
                              EACCES, 0};
     const QString text = QString::fromStdString(OpenFailureText(denied));
-    const qsizetype colon = text.indexOf(QStringLiteral("："));
-    return colon < 0 ? text : text.mid(colon + 1);
+    const qsizetype colon = text.indexOf(QCoreApplication::translate("PortManagerModel", "："));
+    return colon < 0 ? text : text.mid(colon + 1).trimmed();
 }
 
 QString AccessText(const PortRow& row) {
     if (row.network)
-        return QStringLiteral("网络");
+        return QCoreApplication::translate("PortManagerModel", "网络");
     if (!row.present)
-        return QStringLiteral("设备不存在");
-    return row.permitted ? QStringLiteral("可读写") : NoAccessText(row);
+        return QCoreApplication::translate("PortManagerModel", "设备不存在");
+    return row.permitted ? QCoreApplication::translate("PortManagerModel", "可读写")
+                         : NoAccessText(row);
 }
 
 }  // namespace
@@ -49,11 +51,12 @@ QString AccessText(const PortRow& row) {
 QString HostProblem(const QString& host) {
     const QString name = Unbracketed(host);
     if (name.isEmpty())
-        return QStringLiteral("请输入主机名或 IP 地址");
+        return QCoreApplication::translate("PortManagerModel", "请输入主机名或 IP 地址");
     if (name.contains(u':')) {
         return ParsesAs(AF_INET6, name)
                    ? QString()
-                   : QStringLiteral("“%1”不是有效的 IPv6 地址").arg(host.trimmed());
+                   : QCoreApplication::translate("PortManagerModel", "“%1”不是有效的 IPv6 地址")
+                         .arg(host.trimmed());
     }
     static const QRegularExpression label(
         QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
@@ -62,13 +65,15 @@ QString HostProblem(const QString& host) {
                        std::all_of(labels.begin(), labels.end(),
                                    [](const QString& l) { return label.match(l).hasMatch(); });
     if (!valid)
-        return QStringLiteral("“%1”不是有效的主机名或 IP 地址").arg(host.trimmed());
+        return QCoreApplication::translate("PortManagerModel", "“%1”不是有效的主机名或 IP 地址")
+            .arg(host.trimmed());
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const bool numeric = std::all_of(labels.begin(), labels.end(),
                                      [](const QString& l) { return digits.match(l).hasMatch(); });
     // All digits is meant as an IPv4 address: "192.168.1.300" is a typing error, not a name.
     if (numeric && !ParsesAs(AF_INET, name))
-        return QStringLiteral("“%1”不是有效的 IPv4 地址").arg(host.trimmed());
+        return QCoreApplication::translate("PortManagerModel", "“%1”不是有效的 IPv4 地址")
+            .arg(host.trimmed());
     return {};
 }
 
@@ -76,9 +81,10 @@ QString TcpPortProblem(const QString& port) {
     bool ok = false;
     const int number = port.trimmed().toInt(&ok);
     if (port.trimmed().isEmpty())
-        return QStringLiteral("请输入端口号（1–65535）");
+        return QCoreApplication::translate("PortManagerModel", "请输入端口号（1–65535）");
     if (!ok || number < 1 || number > 65535)
-        return QStringLiteral("端口号“%1”无效，应为 1–65535").arg(port.trimmed());
+        return QCoreApplication::translate("PortManagerModel", "端口号“%1”无效，应为 1–65535")
+            .arg(port.trimmed());
     return {};
 }
 
@@ -158,18 +164,22 @@ QString PortManagerModel::Check(const NetworkPortInput& input, int replacing, QS
     if (number == 0) {
         const auto free = replacing != 0 ? std::optional<int>(replacing) : SuggestedNumber();
         if (!free)
-            return QStringLiteral("没有空闲的 COM 编号");
+            return QCoreApplication::translate("PortManagerModel", "没有空闲的 COM 编号");
         number = *free;
     }
     if (number < kFirstPortNumber || number > kLastPortNumber)
-        return QStringLiteral("COM 编号应为 %1–%2").arg(kFirstPortNumber).arg(kLastPortNumber);
+        return QCoreApplication::translate("PortManagerModel", "COM 编号应为 %1–%2")
+            .arg(kFirstPortNumber)
+            .arg(kLastPortNumber);
     if (const auto same = ports_.PortForDevice(address.toStdString());
         same && *same != replacing && ports_.Overrides().contains(*same))
-        return QStringLiteral("%1 已是 COM%2").arg(address).arg(*same);
+        return QCoreApplication::translate("PortManagerModel", "%1 已是 COM%2")
+            .arg(address)
+            .arg(*same);
     if (number != replacing) {
         const int row = RowOf(number);
         if (ports_.Overrides().contains(number) || (row >= 0 && rows_[row].present))
-            return QStringLiteral("COM%1 已用于 %2")
+            return QCoreApplication::translate("PortManagerModel", "COM%1 已用于 %2")
                 .arg(number)
                 .arg(QString::fromStdString(ports_.DevicePath(number)));
     }
@@ -182,7 +192,8 @@ QString PortManagerModel::Add(const NetworkPortInput& input) {
     if (QString problem = Check(input, 0, address, number); !problem.isEmpty())
         return problem;
     if (!settings_.WritePortOverride(number, address))
-        return QStringLiteral("无法写入 %1").arg(settings_.FilePath());
+        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
+            .arg(settings_.FilePath());
     Reload();
     return {};
 }
@@ -190,7 +201,7 @@ QString PortManagerModel::Add(const NetworkPortInput& input) {
 QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
     const int row = RowOf(port);
     if (row < 0 || !rows_[row].network || !rows_[row].inSettings)
-        return QStringLiteral("只能修改 LED.ini 中的网络端口");
+        return QCoreApplication::translate("PortManagerModel", "只能修改 LED.ini 中的网络端口");
     QString address;
     int number = 0;
     if (QString problem = Check(input, port, address, number); !problem.isEmpty())
@@ -198,7 +209,8 @@ QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
     // The new entry first: a failure then leaves the old one in place.
     if (!settings_.WritePortOverride(number, address) ||
         (number != port && !settings_.RemovePortOverride(port)))
-        return QStringLiteral("无法写入 %1").arg(settings_.FilePath());
+        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
+            .arg(settings_.FilePath());
     if (number != port)
         states_.remove(port);
     states_.remove(number);
@@ -209,9 +221,11 @@ QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
 QString PortManagerModel::Remove(int port) {
     const int row = RowOf(port);
     if (row < 0 || !rows_[row].inSettings)
-        return QStringLiteral("COM%1 不在 LED.ini 中，无需删除").arg(port);
+        return QCoreApplication::translate("PortManagerModel", "COM%1 不在 LED.ini 中，无需删除")
+            .arg(port);
     if (!settings_.RemovePortOverride(port))
-        return QStringLiteral("无法写入 %1").arg(settings_.FilePath());
+        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
+            .arg(settings_.FilePath());
     states_.remove(port);
     Reload();
     return {};

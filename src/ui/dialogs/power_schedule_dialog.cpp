@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,19 +57,21 @@ void StorePowerSchedule(ScreenParams& screen, bool enabled, TimeOfDay on, TimeOf
 CDiaSetOpenColseTimer::CDiaSetOpenColseTimer(ScreenParams& screen, PortOpener& opener,
                                              Prompter& prompter, QWidget* parent)
     : QDialog(parent), screen_(screen), opener_(opener), prompter_(prompter) {
-    setWindowTitle(QStringLiteral("定时开关机"));
+    setWindowTitle(QCoreApplication::translate("PowerScheduleDialog", "定时开关机"));
     setAccessibleName(windowTitle());
     task_ = new CardTask(this);
     connect(task_, &CardTask::finished, this, &CDiaSetOpenColseTimer::OnSent);
 
-    auto* group = new QGroupBox(QStringLiteral("定时开关时间设置"), this);
-    enabled_ = new QCheckBox(QStringLiteral("启用定时开关机"), group);
+    auto* group =
+        new QGroupBox(QCoreApplication::translate("PowerScheduleDialog", "定时开关时间设置"), this);
+    enabled_ =
+        new QCheckBox(QCoreApplication::translate("PowerScheduleDialog", "启用定时开关机"), group);
     enabled_->setAccessibleName(AccessibleNameFromLabel(enabled_->text()));
     enabled_->setChecked(screen_.OpenColseFlag);
-    auto* onLabel = new QLabel(QStringLiteral("开机："), group);
+    auto* onLabel = new QLabel(QCoreApplication::translate("PowerScheduleDialog", "开机："), group);
     onTime_ = MakeTimeEdit(screen_.openTime, group);
     LabelField(onLabel, onTime_);
-    auto* offLabel = new QLabel(QStringLiteral("关机:"), group);
+    auto* offLabel = new QLabel(QCoreApplication::translate("PowerScheduleDialog", "关机:"), group);
     offTime_ = MakeTimeEdit(screen_.closeTime, group);
     LabelField(offLabel, offTime_);
 
@@ -79,8 +82,8 @@ CDiaSetOpenColseTimer::CDiaSetOpenColseTimer(ScreenParams& screen, PortOpener& o
     grid->addWidget(offLabel, 1, 1);
     grid->addWidget(offTime_, 1, 2);
 
-    send_ = new QPushButton(QStringLiteral("发 送"), this);
-    cancel_ = new QPushButton(QStringLiteral("取 消"), this);
+    send_ = new QPushButton(QCoreApplication::translate("PowerScheduleDialog", "发 送"), this);
+    cancel_ = new QPushButton(QCoreApplication::translate("PowerScheduleDialog", "取 消"), this);
     for (QPushButton* button : {send_, cancel_}) {
         // Enter does nothing here, not even on a focused button.
         button->setAutoDefault(false);

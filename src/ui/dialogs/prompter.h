@@ -4,6 +4,7 @@
 //
 // WidgetPrompter shows the real Qt dialogs; tests install a scripted one. UI thread only.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QTextCharFormat>
@@ -18,7 +19,9 @@ class QWidget;
 namespace ledsign {
 
 // Caption of the editor's plain message boxes.
-inline const QString kMessageCaption = QStringLiteral("LED控制软件");
+inline QString MessageCaption() {
+    return QCoreApplication::translate("Prompter", "LED控制软件");
+}
 
 enum class Answer { kOk, kYes, kNo, kCancel };
 
@@ -37,13 +40,13 @@ class Prompter {
 
     // A plain message box with OK.
     virtual void Inform(QWidget* parent, const QString& text,
-                        const QString& caption = kMessageCaption) = 0;
+                        const QString& caption = MessageCaption()) = 0;
     // Yes/No question; kYes or kNo (closing the box counts as No).
     virtual Answer AskYesNo(QWidget* parent, const QString& text,
-                            const QString& caption = kMessageCaption) = 0;
+                            const QString& caption = MessageCaption()) = 0;
     // Yes/No/Cancel question; closing the box counts as Cancel.
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& text,
-                                  const QString& caption = kMessageCaption) = 0;
+                                  const QString& caption = MessageCaption()) = 0;
     // The chosen existing file's full path, or empty when cancelled.
     virtual QString OpenFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     // The chosen full path to write, or empty when cancelled.

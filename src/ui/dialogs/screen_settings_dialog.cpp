@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,7 +79,7 @@ CDiaSetScrennSys::CDiaSetScrennSys(ScreenParams& screen, const Settings& setting
       prompter_(prompter),
       actions_(std::move(actions)),
       deviceRoots_(std::move(deviceRoots)) {
-    setWindowTitle(QStringLiteral("设置屏参"));
+    setWindowTitle(QCoreApplication::translate("ScreenSettingsDialog", "设置屏参"));
     BuildControls();
     Initialise();
 }
@@ -86,37 +87,50 @@ CDiaSetScrennSys::CDiaSetScrennSys(ScreenParams& screen, const Settings& setting
 CDiaSetScrennSys::~CDiaSetScrennSys() = default;
 
 void CDiaSetScrennSys::BuildControls() {
-    auto* linkGroup = Group(QStringLiteral("通讯设置："), this);
+    auto* linkGroup =
+        Group(QCoreApplication::translate("ScreenSettingsDialog", "通讯设置："), this);
     auto* linkForm = new QFormLayout(linkGroup);
     port_ = new QComboBox;
     port_->setObjectName(QStringLiteral("port"));
-    auto* portLabel = new QLabel(QStringLiteral("串口："));
+    auto* portLabel = new QLabel(QCoreApplication::translate("ScreenSettingsDialog", "串口："));
     LabelField(portLabel, port_);
-    portManager_ = Button(QStringLiteral("端口管理…"), "portManager", this);
+    portManager_ = Button(QCoreApplication::translate("ScreenSettingsDialog", "端口管理…"),
+                          "portManager", this);
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(port_, 1);
     portRow->addWidget(portManager_);
     linkForm->addRow(portLabel, portRow);
-    baud_ = AddRow<QComboBox>(linkForm, QStringLiteral("波特率："), "baudRate");
+    baud_ = AddRow<QComboBox>(
+        linkForm, QCoreApplication::translate("ScreenSettingsDialog", "波特率："), "baudRate");
 
-    auto* cardGroup = Group(QStringLiteral("控制卡类型："), this);
+    auto* cardGroup =
+        Group(QCoreApplication::translate("ScreenSettingsDialog", "控制卡类型："), this);
     auto* cardForm = new QFormLayout(cardGroup);
-    cardModel_ = AddRow<QComboBox>(cardForm, QStringLiteral("控制卡选择："), "cardModel");
+    cardModel_ = AddRow<QComboBox>(
+        cardForm, QCoreApplication::translate("ScreenSettingsDialog", "控制卡选择："), "cardModel");
     range_ = new QLabel(cardGroup);
     range_->setObjectName(QStringLiteral("range"));
     cardForm->addRow(range_);
 
-    auto* screenGroup = Group(QStringLiteral("屏幕参数设置："), this);
+    auto* screenGroup =
+        Group(QCoreApplication::translate("ScreenSettingsDialog", "屏幕参数设置："), this);
     auto* screenForm = new QFormLayout(screenGroup);
-    width_ = AddRow<StepSpinBox>(screenForm, QStringLiteral("横向点数："), "width");
-    height_ = AddRow<StepSpinBox>(screenForm, QStringLiteral("纵向点数："), "height");
-    scan_ = AddRow<QComboBox>(screenForm, QStringLiteral("扫描方式："), "scanMode");
-    colour_ = AddRow<QComboBox>(screenForm, QStringLiteral("屏类型："), "colour");
-    oe_ = AddCheckBox(screenForm, QStringLiteral("OE极性"), "oe");
-    dataReversed_ = AddCheckBox(screenForm, QStringLiteral("数据反相"), "dataReversed");
+    width_ = AddRow<StepSpinBox>(
+        screenForm, QCoreApplication::translate("ScreenSettingsDialog", "横向点数："), "width");
+    height_ = AddRow<StepSpinBox>(
+        screenForm, QCoreApplication::translate("ScreenSettingsDialog", "纵向点数："), "height");
+    scan_ = AddRow<QComboBox>(
+        screenForm, QCoreApplication::translate("ScreenSettingsDialog", "扫描方式："), "scanMode");
+    colour_ = AddRow<QComboBox>(
+        screenForm, QCoreApplication::translate("ScreenSettingsDialog", "屏类型："), "colour");
+    oe_ = AddCheckBox(screenForm, QCoreApplication::translate("ScreenSettingsDialog", "OE极性"),
+                      "oe");
+    dataReversed_ =
+        AddCheckBox(screenForm, QCoreApplication::translate("ScreenSettingsDialog", "数据反相"),
+                    "dataReversed");
 
-    ok_ = Button(QStringLiteral("确认"), "ok", this);
-    cancel_ = Button(QStringLiteral("取消"), "cancel", this);
+    ok_ = Button(QCoreApplication::translate("ScreenSettingsDialog", "确认"), "ok", this);
+    cancel_ = Button(QCoreApplication::translate("ScreenSettingsDialog", "取消"), "cancel", this);
 
     // activated fires only for the operator's choice, not for the presets of Initialise().
     connect(cardModel_, &QComboBox::activated, this, &CDiaSetScrennSys::ApplyCardRanges);
@@ -149,13 +163,13 @@ void CDiaSetScrennSys::Initialise() {
 
     scan_->clear();
     for (const ScanModeEntry& entry : kScanModeList)
-        scan_->addItem(QString::fromUtf8(entry.text), entry.code);
+        scan_->addItem(QCoreApplication::translate("ScanMode", entry.text), entry.code);
     scan_->setCurrentIndex(ScanModePosition(screen_.ScanMode));
     scanMode_ = screen_.ScanMode;
 
     colour_->clear();
-    colour_->addItem(QStringLiteral("单色"), 0);
-    colour_->addItem(QStringLiteral("双基色"), 0);
+    colour_->addItem(QCoreApplication::translate("ScreenSettingsDialog", "单色"), 0);
+    colour_->addItem(QCoreApplication::translate("ScreenSettingsDialog", "双基色"), 0);
     colour_->setCurrentIndex(0);
 
     cardModel_->clear();
@@ -228,11 +242,11 @@ void CDiaSetScrennSys::HeightMoved(int position) {
 void CDiaSetScrennSys::Confirm() {
     // Without a line every card command would fail later with a port or speed of -1.
     if (SelectedValue(port_) < 0) {
-        prompter_.Inform(this, kNoPortChosenText);
+        prompter_.Inform(this, NoPortChosenText());
         return;
     }
     if (SelectedValue(baud_) < 0) {
-        prompter_.Inform(this, kNoBaudRateChosenText);
+        prompter_.Inform(this, NoBaudRateChosenText());
         return;
     }
     const int model = SelectedCardModel();

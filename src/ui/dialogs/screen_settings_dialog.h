@@ -10,6 +10,7 @@
 // port or baud rate is refused with a message. Enter and Escape do nothing; "取消" and the
 // close button end the dialog with Rejected. UI thread only.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <functional>
 
@@ -28,8 +29,12 @@ class StepSpinBox;
 struct ScreenParams;
 
 // "确认" refused: no port or no baud rate selected.
-inline const QString kNoPortChosenText = QStringLiteral("请选择控制卡所连接的串口！");
-inline const QString kNoBaudRateChosenText = QStringLiteral("请选择波特率！");
+inline QString NoPortChosenText() {
+    return QCoreApplication::translate("ScreenSettingsDialog", "请选择控制卡所连接的串口！");
+}
+inline QString NoBaudRateChosenText() {
+    return QCoreApplication::translate("ScreenSettingsDialog", "请选择波特率！");
+}
 
 // What the main window does on "确认". The project is replaced only when the size changes or
 // its programs do not fit the new card model.

@@ -1,5 +1,6 @@
 #include "ui/dialogs/send_dialog.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,24 +58,24 @@ CDiaSend::CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter
       opener_(opener),
       prompter_(prompter),
       cardModel_(cardModel) {
-    setWindowTitle(kSendDialogTitle);
-    setAccessibleName(kSendDialogTitle);
+    setWindowTitle(SendDialogTitle());
+    setAccessibleName(SendDialogTitle());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     progress_ = new QProgressBar(this);
-    progress_->setAccessibleName(QStringLiteral("发送进度"));
+    progress_->setAccessibleName(QCoreApplication::translate("SendDialog", "发送进度"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
     progress_->setMinimumWidth(320);
 
     status_ = new QLabel(this);
-    status_->setAccessibleName(QStringLiteral("发送状态"));
+    status_->setAccessibleName(QCoreApplication::translate("SendDialog", "发送状态"));
     status_->setWordWrap(true);
     summary_ = new QLabel(this);
-    summary_->setAccessibleName(QStringLiteral("发送概况"));
+    summary_->setAccessibleName(QCoreApplication::translate("SendDialog", "发送概况"));
     summary_->setWordWrap(true);
 
-    button_ = new QPushButton(QStringLiteral("停止发送"), this);
+    button_ = new QPushButton(QCoreApplication::translate("SendDialog", "停止发送"), this);
     button_->setAccessibleName(button_->text());
     button_->setAutoDefault(false);
     button_->hide();
@@ -143,7 +144,7 @@ void CDiaSend::reject() {
 void CDiaSend::RequestClose() {
     switch (transferState()) {
         case kTransferRunning:
-            prompter_.Inform(this, kSendWaitText);
+            prompter_.Inform(this, SendWaitText());
             return;
         case kTransferSucceeded:
             return done(QDialog::Accepted);

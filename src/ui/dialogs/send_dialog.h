@@ -8,6 +8,7 @@
 // the project while the dialog runs (it is modal). The project, opener and prompter must
 // outlive the dialog.
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <memory>
 #include <thread>
@@ -23,8 +24,12 @@ namespace ledsign {
 class ProjectModel;
 class Prompter;
 
-inline const QString kSendDialogTitle = QStringLiteral("发送数据");
-inline const QString kSendWaitText = QStringLiteral("请等待发送完毕!");
+inline QString SendDialogTitle() {
+    return QCoreApplication::translate("SendDialog", "发送数据");
+}
+inline QString SendWaitText() {
+    return QCoreApplication::translate("SendDialog", "请等待发送完毕!");
+}
 
 class CDiaSend : public QDialog {
     Q_OBJECT

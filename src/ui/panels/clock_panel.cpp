@@ -1,6 +1,7 @@
 #include "ui/panels/clock_panel.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,15 +28,17 @@ struct StyleChoice {
 };
 
 const StyleChoice kStyleChoices[] = {
-    {kClockSingleLine, "单 行"},       {kClockTwoLine112, "双行样式一"},
-    {kClockTwoLine80, "双行样式二"},   {kClockThreeLine112, "三行样式一"},
-    {kClockThreeLine80, "三行样式二"},
+    {kClockSingleLine, QT_TRANSLATE_NOOP("ClockPanel", "单 行")},
+    {kClockTwoLine112, QT_TRANSLATE_NOOP("ClockPanel", "双行样式一")},
+    {kClockTwoLine80, QT_TRANSLATE_NOOP("ClockPanel", "双行样式二")},
+    {kClockThreeLine112, QT_TRANSLATE_NOOP("ClockPanel", "三行样式一")},
+    {kClockThreeLine80, QT_TRANSLATE_NOOP("ClockPanel", "三行样式二")},
 };
 
 }  // namespace
 
 CDiaTime::CDiaTime(EditorHost& host, QWidget* parent) : EditorPanel(parent), host_(host) {
-    auto* nameLabel = new QLabel(QStringLiteral("节点名称："), this);
+    auto* nameLabel = new QLabel(QCoreApplication::translate("ClockPanel", "节点名称："), this);
     name_ = new QLineEdit(this);
     LabelField(nameLabel, name_);
     connect(name_, &QLineEdit::textEdited, this, &CDiaTime::Rename);
@@ -44,13 +47,13 @@ CDiaTime::CDiaTime(EditorHost& host, QWidget* parent) : EditorPanel(parent), hos
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(name_, 1);
 
-    auto* group = new QGroupBox(QStringLiteral("时间样式"), this);
+    auto* group = new QGroupBox(QCoreApplication::translate("ClockPanel", "时间样式"), this);
     group->setAccessibleName(group->title());
     auto* grid = new QGridLayout(group);
     styles_ = new QButtonGroup(this);
     int row = 0;
     for (const StyleChoice& choice : kStyleChoices) {
-        const QString text = QString::fromUtf8(choice.text);
+        const QString text = QCoreApplication::translate("ClockPanel", choice.text);
         auto* radio = new QRadioButton(text, group);
         radio->setAccessibleName(text);
         styles_->addButton(radio, choice.style);
@@ -58,7 +61,7 @@ CDiaTime::CDiaTime(EditorHost& host, QWidget* parent) : EditorPanel(parent), hos
         auto* sample = new QLabel(group);
         sample->setPixmap(QPixmap::fromImage(ClockStyleSample(choice.style)));
         sample->setAccessibleName(text);
-        sample->setAccessibleDescription(QStringLiteral("示例"));
+        sample->setAccessibleDescription(QCoreApplication::translate("ClockPanel", "示例"));
         sample->setBuddy(radio);
 
         grid->addWidget(radio, row, 0);

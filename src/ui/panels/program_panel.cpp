@@ -1,5 +1,6 @@
 #include "ui/panels/program_panel.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,9 +15,9 @@
 namespace ledsign {
 
 CDiaProgram::CDiaProgram(EditorHost& host, QWidget* parent) : EditorPanel(parent), host_(host) {
-    auto* group = new QGroupBox(QStringLiteral("节点属性"), this);
+    auto* group = new QGroupBox(QCoreApplication::translate("ProgramPanel", "节点属性"), this);
     group->setAccessibleName(group->title());
-    auto* nameLabel = new QLabel(QStringLiteral("节点名称："), group);
+    auto* nameLabel = new QLabel(QCoreApplication::translate("ProgramPanel", "节点名称："), group);
     name_ = new QLineEdit(group);
     LabelField(nameLabel, name_);
     connect(name_, &QLineEdit::textEdited, this, &CDiaProgram::Rename);

@@ -1,5 +1,6 @@
 #include "ui/panels/screen_panel.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,13 +23,13 @@ QString ScanModeText(int scanMode) {
         case 16:
             return QStringLiteral("1/16");
         case 50:
-            return QStringLiteral("1/4 下蛇形正向");
+            return QCoreApplication::translate("ScreenPanel", "1/4 下蛇形正向");
         case 51:
-            return QStringLiteral("1/4 下蛇形逆向");
+            return QCoreApplication::translate("ScreenPanel", "1/4 下蛇形逆向");
         case 52:
-            return QStringLiteral("1/4 上蛇形逆向");
+            return QCoreApplication::translate("ScreenPanel", "1/4 上蛇形逆向");
         default:  // 49 and anything unknown
-            return QStringLiteral("1/4 上蛇形正向");
+            return QCoreApplication::translate("ScreenPanel", "1/4 上蛇形正向");
     }
 }
 
@@ -67,7 +68,7 @@ QGroupBox* NamedGroup(const QString& title, QWidget* parent) {
 }  // namespace
 
 CDiaScreen::CDiaScreen(EditorHost& host, QWidget* parent) : EditorPanel(parent), host_(host) {
-    auto* nameLabel = new QLabel(QStringLiteral("节点名称："), this);
+    auto* nameLabel = new QLabel(QCoreApplication::translate("ScreenPanel", "节点名称："), this);
     name_ = new QLineEdit(this);
     LabelField(nameLabel, name_);
     connect(name_, &QLineEdit::textEdited, this, &CDiaScreen::Rename);
@@ -75,29 +76,30 @@ CDiaScreen::CDiaScreen(EditorHost& host, QWidget* parent) : EditorPanel(parent),
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(name_, 1);
 
-    auto* screenGroup = NamedGroup(QStringLiteral("屏幕参数设置："), this);
+    auto* screenGroup =
+        NamedGroup(QCoreApplication::translate("ScreenPanel", "屏幕参数设置："), this);
     auto* screenForm = new QFormLayout(screenGroup);
-    width_ = AddValueRow(screenForm, QStringLiteral("横向点数："));
-    height_ = AddValueRow(screenForm, QStringLiteral("纵向点数："));
-    scanMode_ = AddValueRow(screenForm, QStringLiteral("扫描方式："));
+    width_ = AddValueRow(screenForm, QCoreApplication::translate("ScreenPanel", "横向点数："));
+    height_ = AddValueRow(screenForm, QCoreApplication::translate("ScreenPanel", "纵向点数："));
+    scanMode_ = AddValueRow(screenForm, QCoreApplication::translate("ScreenPanel", "扫描方式："));
 
-    auto* linkGroup = NamedGroup(QStringLiteral("通讯设置："), this);
+    auto* linkGroup = NamedGroup(QCoreApplication::translate("ScreenPanel", "通讯设置："), this);
     auto* linkForm = new QFormLayout(linkGroup);
-    port_ = AddValueRow(linkForm, QStringLiteral("串口："));
-    baudRate_ = AddValueRow(linkForm, QStringLiteral("波特率："));
+    port_ = AddValueRow(linkForm, QCoreApplication::translate("ScreenPanel", "串口："));
+    baudRate_ = AddValueRow(linkForm, QCoreApplication::translate("ScreenPanel", "波特率："));
     finding_ = new QLabel(linkGroup);
     finding_->setObjectName(QStringLiteral("cardFinding"));
-    finding_->setAccessibleName(QStringLiteral("控制卡应答"));
+    finding_->setAccessibleName(QCoreApplication::translate("ScreenPanel", "控制卡应答"));
     finding_->setWordWrap(true);
     finding_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     finding_->hide();
     linkForm->addRow(finding_);
 
-    auto* cardGroup = NamedGroup(QStringLiteral("控制卡类型："), this);
+    auto* cardGroup = NamedGroup(QCoreApplication::translate("ScreenPanel", "控制卡类型："), this);
     auto* cardForm = new QFormLayout(cardGroup);
-    cardFamily_ = AddValueRow(cardForm, QStringLiteral("控制卡类型："));
+    cardFamily_ = AddValueRow(cardForm, QCoreApplication::translate("ScreenPanel", "控制卡类型："));
 
-    settings_ = new QPushButton(QStringLiteral("修改参数"), this);
+    settings_ = new QPushButton(QCoreApplication::translate("ScreenPanel", "修改参数"), this);
     settings_->setAccessibleName(settings_->text());
     // No default button: Enter in the name edit must not open the settings.
     settings_->setAutoDefault(false);
@@ -140,7 +142,8 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
 
 void CDiaScreen::SetCardFinding(const QString& text) {
     finding_->setText(text);
-    finding_->setAccessibleName(text.isEmpty() ? QStringLiteral("控制卡应答") : text);
+    finding_->setAccessibleName(
+        text.isEmpty() ? QCoreApplication::translate("ScreenPanel", "控制卡应答") : text);
     finding_->setVisible(!text.isEmpty());
 }
 

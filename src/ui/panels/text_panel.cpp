@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -58,7 +59,8 @@ QTextCharFormat FlyInInDefaultColour() {
 constexpr qint64 kMaxRtfFileBytes = 4 * 1024 * 1024;
 
 const QString kTextCutText =
-    QStringLiteral(
+    QCoreApplication::translate(
+        "TextPanel",
         "文本超过 %1 个字符，这里只显示前 %1 个。不修改时项目按原样保存和发送；"
         "修改后只保留显示的部分。")
         .arg(CLEDRichEditCtrl::kMaxChars);
@@ -105,7 +107,7 @@ QComboBox* AddList(QWidget* parent, const char* objectName) {
 CDiaSingleText::CDiaSingleText(EditorHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     // Stored faces such as 宋体 draw in the editor with the face that stands for them here.
     InstallFontSubstitutions();
-    setAccessibleName(QStringLiteral("文本区域"));
+    setAccessibleName(QCoreApplication::translate("TextPanel", "文本区域"));
     resize(600, 400);
     setMinimumSize(600, 400);
     BuildControls();
@@ -116,11 +118,12 @@ CDiaSingleText::CDiaSingleText(EditorHost& host, QWidget* parent) : QWidget(pare
 CDiaSingleText::~CDiaSingleText() = default;
 
 void CDiaSingleText::BuildControls() {
-    auto* areaGroup = new QGroupBox(QStringLiteral("区域属性"), this);
+    auto* areaGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "区域属性"), this);
     Place(areaGroup, 10, 5, 580, 100);
     nameEdit_ = new QLineEdit(QStringLiteral("文本"), areaGroup);
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
-    Place(AddLabel(areaGroup, QStringLiteral("名称："), nameEdit_), 25, 30, 60, 22);
+    Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "名称："), nameEdit_), 25,
+          30, 60, 22);
     Place(nameEdit_, 85, 30, 180, 22);
 
     xEdit_ = AddGeometryEdit(areaGroup, "xEdit");
@@ -128,29 +131,35 @@ void CDiaSingleText::BuildControls() {
     widthEdit_ = AddGeometryEdit(areaGroup, "widthEdit");
     heightEdit_ = AddGeometryEdit(areaGroup, "heightEdit");
     widthEdit_->setText(QStringLiteral("200"));
-    Place(AddLabel(areaGroup, QStringLiteral("左上角横向坐标："), xEdit_), 25, 65, 120, 22);
+    Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "左上角横向坐标："), xEdit_),
+          25, 65, 120, 22);
     Place(xEdit_, 145, 65, 60, 22);
-    Place(AddLabel(areaGroup, QStringLiteral("左上角纵向坐标："), yEdit_), 220, 65, 120, 22);
+    Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "左上角纵向坐标："), yEdit_),
+          220, 65, 120, 22);
     Place(yEdit_, 340, 65, 60, 22);
-    Place(AddLabel(areaGroup, QStringLiteral("宽度："), widthEdit_), 415, 30, 50, 22);
+    Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "宽度："), widthEdit_), 415,
+          30, 50, 22);
     Place(widthEdit_, 465, 30, 60, 22);
-    Place(AddLabel(areaGroup, QStringLiteral("高度："), heightEdit_), 415, 65, 50, 22);
+    Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "高度："), heightEdit_), 415,
+          65, 50, 22);
     Place(heightEdit_, 465, 65, 60, 22);
     for (QLineEdit* edit : {xEdit_, yEdit_, widthEdit_, heightEdit_})
         edit->installEventFilter(this);
 
-    auto* textGroup = new QGroupBox(QStringLiteral("字幕编辑"), this);
+    auto* textGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "字幕编辑"), this);
     Place(textGroup, 10, 110, 580, 210);
     faceList_ = AddList(textGroup, "faceList");
     sizeList_ = AddList(textGroup, "sizeList");
-    Place(AddLabel(textGroup, QStringLiteral("字体"), faceList_), 25, 144, 35, 22);
+    Place(AddLabel(textGroup, QCoreApplication::translate("TextPanel", "字体"), faceList_), 25, 144,
+          35, 22);
     Place(faceList_, 60, 144, 150, 22);
-    Place(AddLabel(textGroup, QStringLiteral("大小"), sizeList_), 220, 144, 35, 22);
+    Place(AddLabel(textGroup, QCoreApplication::translate("TextPanel", "大小"), sizeList_), 220,
+          144, 35, 22);
     Place(sizeList_, 255, 144, 60, 22);
     toolBar_ = new FormatToolBar(textGroup);
     toolBar_->setObjectName(QStringLiteral("formatToolBar"));
     Place(toolBar_, 320, 140, 150, 30);
-    loadButton_ = new QPushButton(QStringLiteral("载入文本"), textGroup);
+    loadButton_ = new QPushButton(QCoreApplication::translate("TextPanel", "载入文本"), textGroup);
     loadButton_->setObjectName(QStringLiteral("loadButton"));
     loadButton_->setAccessibleName(loadButton_->text());
     loadButton_->setAutoDefault(false);
@@ -170,35 +179,41 @@ void CDiaSingleText::BuildControls() {
     glyphWarning_->setObjectName(QStringLiteral("glyphWarning"));
     glyphWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
     glyphWarning_->setTextFormat(Qt::PlainText);
-    glyphWarning_->setAccessibleName(QStringLiteral("无法显示的字符"));
+    glyphWarning_->setAccessibleName(QCoreApplication::translate("TextPanel", "无法显示的字符"));
     glyphWarning_->setBuddy(richEdit_);  // it speaks of the text above
     Place(glyphWarning_, kGlyphWarningRect.x(), kGlyphWarningRect.y(), kGlyphWarningRect.width(),
           kGlyphWarningRect.height());
     glyphWarning_->hide();
 
-    auto* effectGroup = new QGroupBox(QStringLiteral("特技"), this);
+    auto* effectGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "特技"), this);
     Place(effectGroup, 10, 325, 580, 70);
     effectList_ = AddList(effectGroup, "effectList");
     speedList_ = AddList(effectGroup, "speedList");
     stillList_ = AddList(effectGroup, "stillList");
-    Place(AddLabel(effectGroup, QStringLiteral("显示特效:"), effectList_), 20, 350, 65, 22);
+    Place(AddLabel(effectGroup, QCoreApplication::translate("TextPanel", "显示特效:"), effectList_),
+          20, 350, 65, 22);
     Place(effectList_, 85, 350, 170, 22);
-    Place(AddLabel(effectGroup, QStringLiteral("运行速度:"), speedList_), 265, 350, 65, 22);
+    Place(AddLabel(effectGroup, QCoreApplication::translate("TextPanel", "运行速度:"), speedList_),
+          265, 350, 65, 22);
     Place(speedList_, 330, 350, 80, 22);
-    Place(AddLabel(effectGroup, QStringLiteral("静止时间:"), stillList_), 420, 350, 65, 22);
+    Place(AddLabel(effectGroup, QCoreApplication::translate("TextPanel", "静止时间:"), stillList_),
+          420, 350, 65, 22);
     Place(stillList_, 485, 350, 45, 22);
-    auto* unit = new QLabel(QStringLiteral("单位：秒"), effectGroup);
+    auto* unit = new QLabel(QCoreApplication::translate("TextPanel", "单位：秒"), effectGroup);
     stillList_->setAccessibleDescription(unit->text());
     Place(unit, 533, 350, 55, 22);
 
     // Exit effects are kept per area but nothing plays them yet: present, hidden.
     exitList_ = AddList(effectGroup, "exitList");
     exitSpeedList_ = AddList(effectGroup, "exitSpeedList");
-    followCheck_ = new QCheckBox(QStringLiteral("后幕跟随进入"), effectGroup);
+    followCheck_ =
+        new QCheckBox(QCoreApplication::translate("TextPanel", "后幕跟随进入"), effectGroup);
     followCheck_->setObjectName(QStringLiteral("followCheck"));
     followCheck_->setAccessibleName(followCheck_->text());
-    QLabel* exitLabel = AddLabel(effectGroup, QStringLiteral("退出方式:"), exitList_);
-    QLabel* exitSpeedLabel = AddLabel(effectGroup, QStringLiteral("退出速度:"), exitSpeedList_);
+    QLabel* exitLabel =
+        AddLabel(effectGroup, QCoreApplication::translate("TextPanel", "退出方式:"), exitList_);
+    QLabel* exitSpeedLabel = AddLabel(
+        effectGroup, QCoreApplication::translate("TextPanel", "退出速度:"), exitSpeedList_);
     Place(exitLabel, 20, 372, 65, 20);
     Place(exitList_, 85, 372, 170, 20);
     Place(exitSpeedLabel, 265, 372, 65, 20);
@@ -213,7 +228,7 @@ void CDiaSingleText::FillLists() {
     faceList_->addItems(FaceItems());
     sizeList_->addItems(SizeItems());
     for (const EnterModeItem& item : EnterModeList())
-        effectList_->addItem(QString::fromUtf8(item.text), item.value);
+        effectList_->addItem(QCoreApplication::translate("EnterMode", item.text), item.value);
     for (const ListItem& item : SpeedItems()) {
         speedList_->addItem(item.text, item.value);
         exitSpeedList_->addItem(item.text, item.value);
@@ -373,7 +388,8 @@ void CDiaSingleText::ShowGlyphWarning(const CText& area) {
     for (const char32_t ch : missing.toStdU32String())
         characters << QString::fromUcs4(&ch, 1);
     glyphWarning_->setText(
-        QStringLiteral("以下字符没有可用的字体，屏上无法显示：%1").arg(characters.join(u' ')));
+        QCoreApplication::translate("TextPanel", "以下字符没有可用的字体，屏上无法显示：%1")
+            .arg(characters.join(u' ')));
     glyphWarning_->setVisible(!missing.isEmpty());
     const QRect editRect = missing.isEmpty() ? kRichEditRect : kRichEditAboveWarningRect;
     Place(richEdit_, editRect.x(), editRect.y(), editRect.width(), editRect.height());
@@ -384,7 +400,7 @@ void CDiaSingleText::OnEffectChosen(int index) {
         return;
     const int value = effectList_->itemData(index).toInt();
     // Fly-in restyles the text: one step with the effect.
-    host_.history().BeginGroup(QStringLiteral("修改特技"));
+    host_.history().BeginGroup(QCoreApplication::translate("TextPanel", "修改特技"));
     if (value == kEnterFlyIn)
         ApplyFlyIn(kFlyInKeepsColour);
     else
@@ -489,9 +505,10 @@ void CDiaSingleText::LoadTextFile() {
         return;
     const FileRead file = ReadRegularFile(path, kMaxRtfFileBytes);
     if (!file) {
-        host_.prompter().Inform(this, QStringLiteral("无法读取文件 %1：%2")
-                                          .arg(QDir::toNativeSeparators(path),
-                                               FileReadFailureText(file, kMaxRtfFileBytes)));
+        host_.prompter().Inform(
+            this,
+            QCoreApplication::translate("TextPanel", "无法读取文件 %1：%2")
+                .arg(QDir::toNativeSeparators(path), FileReadFailureText(file, kMaxRtfFileBytes)));
         return;
     }
     bool cut = false;
@@ -504,8 +521,9 @@ void CDiaSingleText::LoadTextFile() {
     OnContentChanged();
     setWindowTitle(QStringLiteral("MyRtf - %1").arg(QDir::toNativeSeparators(path)));
     if (cut) {
-        host_.prompter().Inform(this, QStringLiteral("文本超过%1个字符，超出的部分没有载入。")
-                                          .arg(CLEDRichEditCtrl::kMaxChars));
+        host_.prompter().Inform(
+            this, QCoreApplication::translate("TextPanel", "文本超过%1个字符，超出的部分没有载入。")
+                      .arg(CLEDRichEditCtrl::kMaxChars));
     }
 }
 

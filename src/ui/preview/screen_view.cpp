@@ -1,6 +1,7 @@
 #include "ui/preview/screen_view.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,8 +15,12 @@ namespace ledsign {
 
 namespace {
 
-const QString kStopPreviewText = QStringLiteral("停止预览");
-const QString kViewName = QStringLiteral("预览");
+QString StopPreviewText() {
+    return QCoreApplication::translate("ScreenView", "停止预览");
+}
+QString ViewName() {
+    return QCoreApplication::translate("ScreenView", "预览");
+}
 constexpr QSize kStopShowSize(121, 54);
 // Tool windows stay above their owner and get no task bar entry.
 constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::FramelessWindowHint;
@@ -23,10 +28,10 @@ constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::FramelessWindowHint;
 }  // namespace
 
 CDiaStopShow::CDiaStopShow(QWidget* owner)
-    : QWidget(owner, kToolWindow), button_(new QPushButton(kStopPreviewText, this)) {
-    setAccessibleName(kStopPreviewText);
-    setWindowTitle(kStopPreviewText);
-    button_->setAccessibleName(kStopPreviewText);
+    : QWidget(owner, kToolWindow), button_(new QPushButton(StopPreviewText(), this)) {
+    setAccessibleName(StopPreviewText());
+    setWindowTitle(StopPreviewText());
+    button_->setAccessibleName(StopPreviewText());
     button_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -41,8 +46,8 @@ void CDiaStopShow::closeEvent(QCloseEvent* event) {
 
 CDiaShow::CDiaShow(ProjectModel& project, QWidget* owner)
     : QWidget(owner, kToolWindow), project_(project), player_(project) {
-    setAccessibleName(kViewName);
-    setWindowTitle(kViewName);
+    setAccessibleName(ViewName());
+    setWindowTitle(ViewName());
     setAttribute(Qt::WA_OpaquePaintEvent);
     phaseTimer_.setSingleShot(true);
     connect(&phaseTimer_, &QTimer::timeout, this, &CDiaShow::ShowNextPhase);

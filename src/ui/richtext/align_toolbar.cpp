@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -29,15 +30,16 @@ Qt::Alignment AlignmentOf(int commandId) {
 }  // namespace
 
 AlignToolBar::AlignToolBar(QWidget* parent) : QToolBar(parent) {
-    setAccessibleName(QStringLiteral("对齐"));
+    setAccessibleName(QCoreApplication::translate("AlignToolbar", "对齐"));
     setIconSize(QSize(18, 18));
     setMovable(false);
     setFloatable(false);
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
-    for (const auto& [id, name] : {std::pair{kCmdAlignLeft, QStringLiteral("左对齐")},
-                                   std::pair{kCmdAlignCentre, QStringLiteral("居中")},
-                                   std::pair{kCmdAlignRight, QStringLiteral("右对齐")}}) {
+    for (const auto& [id, name] :
+         {std::pair{kCmdAlignLeft, QCoreApplication::translate("AlignToolbar", "左对齐")},
+          std::pair{kCmdAlignCentre, QCoreApplication::translate("AlignToolbar", "居中")},
+          std::pair{kCmdAlignRight, QCoreApplication::translate("AlignToolbar", "右对齐")}}) {
         QAction* button = AddButton(id, name);
         group->addAction(button);
         connect(button, &QAction::triggered, this,
@@ -45,7 +47,8 @@ AlignToolBar::AlignToolBar(QWidget* parent) : QToolBar(parent) {
     }
     action(kCmdAlignLeft)->setChecked(true);
     addSeparator();
-    QAction* vertical = AddButton(kCmdVerticalCentre, QStringLiteral("垂直居中"));
+    QAction* vertical =
+        AddButton(kCmdVerticalCentre, QCoreApplication::translate("AlignToolbar", "垂直居中"));
     connect(vertical, &QAction::triggered, this, [this](bool checked) {
         if (edit_)
             SetCentresLinesVertically(*edit_->document(), checked);

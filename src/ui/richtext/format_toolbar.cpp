@@ -1,6 +1,7 @@
 #include "ui/richtext/format_toolbar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QToolButton>
 
 #include "ui/common/command_ids.h"
@@ -9,14 +10,17 @@
 namespace ledsign {
 
 FormatToolBar::FormatToolBar(QWidget* parent) : QToolBar(parent) {
-    setAccessibleName(QStringLiteral("格式"));
+    setAccessibleName(QCoreApplication::translate("FormatToolbar", "格式"));
     setIconSize(QSize(18, 18));
     setMovable(false);
     setFloatable(false);
-    AddButton(kCmdBold, QStringLiteral("B"), QStringLiteral("粗体"));
-    AddButton(kCmdItalic, QStringLiteral("I"), QStringLiteral("斜体"));
-    AddButton(kCmdUnderline, QStringLiteral("U"), QStringLiteral("下划线"));
-    AddButton(kCmdStrikeout, QStringLiteral("S"), QStringLiteral("删除线"));
+    AddButton(kCmdBold, QStringLiteral("B"), QCoreApplication::translate("FormatToolbar", "粗体"));
+    AddButton(kCmdItalic, QStringLiteral("I"),
+              QCoreApplication::translate("FormatToolbar", "斜体"));
+    AddButton(kCmdUnderline, QStringLiteral("U"),
+              QCoreApplication::translate("FormatToolbar", "下划线"));
+    AddButton(kCmdStrikeout, QStringLiteral("S"),
+              QCoreApplication::translate("FormatToolbar", "删除线"));
 }
 
 QAction* FormatToolBar::AddButton(int commandId, const QString& letter, const QString& name) {

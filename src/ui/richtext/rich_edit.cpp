@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -65,7 +66,7 @@ QTextDocumentFragment FragmentOf(const QMimeData& source, bool rich, QTextDocume
 
 CLEDRichEditCtrl::CLEDRichEditCtrl(Prompter& prompter, QWidget* parent)
     : QTextEdit(parent), prompter_(prompter), defaultFormat_(DefaultCharFormat()) {
-    setAccessibleName(QStringLiteral("字幕编辑"));
+    setAccessibleName(QCoreApplication::translate("RichEdit", "字幕编辑"));
     setTabChangesFocus(false);
     setCurrentCharFormat(defaultFormat_);
 }
@@ -118,7 +119,7 @@ QByteArray CLEDRichEditCtrl::SaveRtf() const {
 
 QMenu* CLEDRichEditCtrl::CreateContextMenu() {
     auto* menu = new QMenu(this);
-    menu->setAccessibleName(QStringLiteral("编辑"));
+    menu->setAccessibleName(QCoreApplication::translate("RichEdit", "编辑"));
     const bool selected = textCursor().hasSelection();
     const auto add = [&](int id, const QString& text, bool enabled, auto slot) {
         QAction* action = menu->addAction(text, this, slot);
@@ -126,22 +127,27 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
         action->setEnabled(enabled);
     };
     if (undo_ != nullptr)
-        add(kRichEditUndo, QStringLiteral("撤销(&Z)"), undo_->isEnabled(),
+        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"), undo_->isEnabled(),
             [this] { undo_->trigger(); });
     else
-        add(kRichEditUndo, QStringLiteral("撤销(&Z)"), document()->isUndoAvailable(),
-            &CLEDRichEditCtrl::undo);
+        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
+            document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
     menu->addSeparator();
-    add(kRichEditCut, QStringLiteral("剪贴(&X)"), selected, &CLEDRichEditCtrl::cut);
-    add(kRichEditCopy, QStringLiteral("复制(&C)"), selected, &CLEDRichEditCtrl::copy);
-    add(kRichEditPaste, QStringLiteral("粘贴(&V)"), canPaste(), &CLEDRichEditCtrl::paste);
-    add(kRichEditClear, QStringLiteral("清除"), selected,
+    add(kRichEditCut, QCoreApplication::translate("RichEdit", "剪贴(&X)"), selected,
+        &CLEDRichEditCtrl::cut);
+    add(kRichEditCopy, QCoreApplication::translate("RichEdit", "复制(&C)"), selected,
+        &CLEDRichEditCtrl::copy);
+    add(kRichEditPaste, QCoreApplication::translate("RichEdit", "粘贴(&V)"), canPaste(),
+        &CLEDRichEditCtrl::paste);
+    add(kRichEditClear, QCoreApplication::translate("RichEdit", "清除"), selected,
         [this] { textCursor().removeSelectedText(); });
     menu->addSeparator();
-    add(kRichEditSelectAll, QStringLiteral("选择全部(&A)"), true, &CLEDRichEditCtrl::selectAll);
+    add(kRichEditSelectAll, QCoreApplication::translate("RichEdit", "选择全部(&A)"), true,
+        &CLEDRichEditCtrl::selectAll);
     menu->addSeparator();
-    add(kRichEditFont, QStringLiteral("修改字体"), true, &CLEDRichEditCtrl::ChooseFont);
-    add(kRichEditInsertPicture, QStringLiteral("插入图片"), !isReadOnly(),
+    add(kRichEditFont, QCoreApplication::translate("RichEdit", "修改字体"), true,
+        &CLEDRichEditCtrl::ChooseFont);
+    add(kRichEditInsertPicture, QCoreApplication::translate("RichEdit", "插入图片"), !isReadOnly(),
         &CLEDRichEditCtrl::InsertPictureFile);
     return menu;
 }
@@ -156,7 +162,8 @@ void CLEDRichEditCtrl::ChooseFont() {
 namespace {
 
 const QString kNoRoomText =
-    QStringLiteral("文本已有%1个字符，不能再插入图片。").arg(CLEDRichEditCtrl::kMaxChars);
+    QCoreApplication::translate("RichEdit", "文本已有%1个字符，不能再插入图片。")
+        .arg(CLEDRichEditCtrl::kMaxChars);
 
 // The picture decoded small enough for the dialog's preview; null when it cannot be read.
 QImage PreviewSample(const QString& path, QSize natural) {
@@ -178,7 +185,8 @@ void CLEDRichEditCtrl::InsertPictureFile() {
         return;
     }
     FileDialogSpec spec;
-    spec.filter = QStringLiteral("图片(*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)");
+    spec.filter = QCoreApplication::translate("RichEdit",
+                                              "图片(*.png *.bmp *.gif *.jpg *.jpeg *.svg *.svgz)");
     const QString path = prompter_.OpenFileName(this, spec);
     if (path.isEmpty())
         return;
@@ -209,7 +217,7 @@ void CLEDRichEditCtrl::InsertMadePicture(const PictureMade& made) {
     if (format.isImageFormat())
         format = defaultFormat_;
     if (!InsertPicture(cursor, *made.picture, format)) {
-        prompter_.Inform(this, QStringLiteral("图片无法显示，没有插入。"));
+        prompter_.Inform(this, QCoreApplication::translate("RichEdit", "图片无法显示，没有插入。"));
         return;
     }
     setTextCursor(cursor);

@@ -1,6 +1,7 @@
 #include "ui/tree/project_tree.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -61,7 +62,7 @@ CTreeCtrlBT::CTreeCtrlBT(QWidget* parent)
       menuRunner_([](QMenu& menu, const QPoint& globalPos) { return menu.exec(globalPos); }),
       expandClosed_(ExpandButtonIcon(false)),
       expandOpen_(ExpandButtonIcon(true)) {
-    setAccessibleName(QStringLiteral("项目"));
+    setAccessibleName(QCoreApplication::translate("ProjectTree", "项目"));
     setColumnCount(1);
     setHeaderHidden(true);
     // The column grows with the longest name so long names scroll instead of being cut;
@@ -140,24 +141,24 @@ QList<int> CTreeCtrlBT::ContextMenuCommands(int depth) {
 QString CTreeCtrlBT::ContextMenuText(int commandId) {
     switch (commandId) {
         case kCmdOpen:
-            return QStringLiteral("打开项目");
+            return QCoreApplication::translate("ProjectTree", "打开项目");
         case kCmdSave:
-            return QStringLiteral("保存项目");
+            return QCoreApplication::translate("ProjectTree", "保存项目");
         case kCmdAddProgram:
-            return QStringLiteral("添加节目");
+            return QCoreApplication::translate("ProjectTree", "添加节目");
         case kCmdNew:
-            return QStringLiteral("重置项目");
+            return QCoreApplication::translate("ProjectTree", "重置项目");
         case kCmdFindCard:
-            return QStringLiteral("查找控制卡");
+            return QCoreApplication::translate("ProjectTree", "查找控制卡");
         case kCmdDeleteProgram:
         case kCmdDeleteArea:
-            return QStringLiteral("删除该项");
+            return QCoreApplication::translate("ProjectTree", "删除该项");
         case kCmdAddSingleLine:
-            return QStringLiteral("添加单行");
+            return QCoreApplication::translate("ProjectTree", "添加单行");
         case kCmdAddMultiLine:
-            return QStringLiteral("添加多行");
+            return QCoreApplication::translate("ProjectTree", "添加多行");
         case kCmdAddClock:
-            return QStringLiteral("添加时间");
+            return QCoreApplication::translate("ProjectTree", "添加时间");
         default:
             return {};
     }

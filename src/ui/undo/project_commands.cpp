@@ -1,5 +1,6 @@
 #include "ui/undo/project_commands.h"
 
+#include <QCoreApplication>
 #include "model/clock_area.h"
 #include "model/project_file.h"
 #include "model/project_model.h"
@@ -129,7 +130,7 @@ void ValueCommand::Apply(const QVariant& value) {
 
 TextCommand::TextCommand(ProjectModel& project, NodeAddress at, std::string before,
                          std::string after, int burst)
-    : ProjectCommand(project, QStringLiteral("编辑文本"), at),
+    : ProjectCommand(project, QCoreApplication::translate("ProjectCommands", "编辑文本"), at),
       before_(std::move(before)),
       after_(std::move(after)),
       burst_(burst) {}

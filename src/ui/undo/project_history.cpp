@@ -1,6 +1,7 @@
 #include "ui/undo/project_history.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <limits>
 
 #include "model/clock_area.h"
@@ -11,8 +12,12 @@ namespace ledsign {
 
 namespace {
 
-const QString kUndoText = QStringLiteral("撤销");
-const QString kRedoText = QStringLiteral("重做");
+QString UndoText() {
+    return QCoreApplication::translate("ProjectHistory", "撤销");
+}
+QString RedoText() {
+    return QCoreApplication::translate("ProjectHistory", "重做");
+}
 
 QString ActionText(const QString& verb, const QString& step) {
     return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
@@ -23,10 +28,10 @@ QString ActionText(const QString& verb, const QString& step) {
 ProjectHistory::ProjectHistory(ProjectModel& project, QObject* parent)
     : QObject(parent), project_(project) {
     stack_.setUndoLimit(kUndoLimit);
-    undo_ = new QAction(kUndoText, this);
+    undo_ = new QAction(UndoText(), this);
     undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     undo_->setEnabled(false);
-    redo_ = new QAction(kRedoText, this);
+    redo_ = new QAction(RedoText(), this);
     redo_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     redo_->setEnabled(false);
@@ -35,9 +40,9 @@ ProjectHistory::ProjectHistory(ProjectModel& project, QObject* parent)
     connect(&stack_, &QUndoStack::canUndoChanged, undo_, &QAction::setEnabled);
     connect(&stack_, &QUndoStack::canRedoChanged, redo_, &QAction::setEnabled);
     connect(&stack_, &QUndoStack::undoTextChanged, undo_,
-            [this](const QString& step) { undo_->setText(ActionText(kUndoText, step)); });
+            [this](const QString& step) { undo_->setText(ActionText(UndoText(), step)); });
     connect(&stack_, &QUndoStack::redoTextChanged, redo_,
-            [this](const QString& step) { redo_->setText(ActionText(kRedoText, step)); });
+            [this](const QString& step) { redo_->setText(ActionText(RedoText(), step)); });
 }
 
 ProjectHistory::~ProjectHistory() = default;
@@ -83,48 +88,50 @@ void ProjectHistory::SetValue(const QString& text, NodeField field, NodeAddress 
 }
 
 void ProjectHistory::RenameScreen(const QString& name) {
-    SetValue(QStringLiteral("修改屏幕名称"), NodeField::kScreenName, {}, project_.screen.NodeName,
-             name, true);
+    SetValue(QCoreApplication::translate("ProjectHistory", "修改屏幕名称"), NodeField::kScreenName,
+             {}, project_.screen.NodeName, name, true);
 }
 
 void ProjectHistory::RenameNode(const ProgramNode& program, const QString& name) {
     const NodeAddress at = AddressOf(project_, &program);
     if (at.program >= 0)
-        SetValue(QStringLiteral("重命名"), NodeField::kNodeName, at, program.NodeName, name, true);
+        SetValue(QCoreApplication::translate("ProjectHistory", "重命名"), NodeField::kNodeName, at,
+                 program.NodeName, name, true);
 }
 
 void ProjectHistory::RenameNode(const CUnit& area, const QString& name) {
     const NodeAddress at = AddressOf(project_, &area);
     if (at.program >= 0)
-        SetValue(QStringLiteral("重命名"), NodeField::kNodeName, at, area.NodeName, name, true);
+        SetValue(QCoreApplication::translate("ProjectHistory", "重命名"), NodeField::kNodeName, at,
+                 area.NodeName, name, true);
 }
 
 void ProjectHistory::SetEnterMode(const CUnit& area, int mode) {
     const NodeAddress at = AddressOf(project_, &area);
     if (at.program >= 0)
-        SetValue(QStringLiteral("修改特技"), NodeField::kEnterMode, at, area.EnterMode, mode,
-                 false);
+        SetValue(QCoreApplication::translate("ProjectHistory", "修改特技"), NodeField::kEnterMode,
+                 at, area.EnterMode, mode, false);
 }
 
 void ProjectHistory::SetEnterSpeed(const CUnit& area, int speed) {
     const NodeAddress at = AddressOf(project_, &area);
     if (at.program >= 0)
-        SetValue(QStringLiteral("修改速度"), NodeField::kEnterSpeed, at, area.EnterSpeed, speed,
-                 false);
+        SetValue(QCoreApplication::translate("ProjectHistory", "修改速度"), NodeField::kEnterSpeed,
+                 at, area.EnterSpeed, speed, false);
 }
 
 void ProjectHistory::SetStillTime(const CUnit& area, int seconds) {
     const NodeAddress at = AddressOf(project_, &area);
     if (at.program >= 0)
-        SetValue(QStringLiteral("修改停留时间"), NodeField::kStillTime, at, area.StillTime, seconds,
-                 false);
+        SetValue(QCoreApplication::translate("ProjectHistory", "修改停留时间"),
+                 NodeField::kStillTime, at, area.StillTime, seconds, false);
 }
 
 void ProjectHistory::SetClockStyle(const CTimeItem& clock, int style) {
     const NodeAddress at = AddressOf(project_, &clock);
     if (at.program >= 0)
-        SetValue(QStringLiteral("修改时钟样式"), NodeField::kClockStyle, at, clock.timeFlag, style,
-                 false);
+        SetValue(QCoreApplication::translate("ProjectHistory", "修改时钟样式"),
+                 NodeField::kClockStyle, at, clock.timeFlag, style, false);
 }
 
 void ProjectHistory::EditText(const CText& area, std::string bytes, TextChange how) {

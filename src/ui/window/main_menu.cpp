@@ -1,51 +1,52 @@
 #include "ui/window/main_menu.h"
 
+#include <QCoreApplication>
 #include "ui/common/command_ids.h"
 
 namespace ledsign {
 
 const QList<MenuPopup>& MainMenu() {
     static const QList<MenuPopup> menu = {
-        {QStringLiteral("文件(&F)"),
+        {QCoreApplication::translate("MainMenu", "文件(&F)"),
          {
-             {kCmdNew, QStringLiteral("新建(&N)\t")},
-             {kCmdOpen, QStringLiteral("打开(&O)")},
+             {kCmdNew, QCoreApplication::translate("MainMenu", "新建(&N)\t")},
+             {kCmdOpen, QCoreApplication::translate("MainMenu", "打开(&O)")},
              {0, {}},
-             {kCmdSave, QStringLiteral("保存 (&S)")},
-             {kCmdSaveAs, QStringLiteral("另存为 (&A)")},
+             {kCmdSave, QCoreApplication::translate("MainMenu", "保存 (&S)")},
+             {kCmdSaveAs, QCoreApplication::translate("MainMenu", "另存为 (&A)")},
              {0, {}},
-             {kCmdClose, QStringLiteral("关    闭(&C)")},
+             {kCmdClose, QCoreApplication::translate("MainMenu", "关    闭(&C)")},
          }},
-        {QStringLiteral("操作(&T)"),
+        {QCoreApplication::translate("MainMenu", "操作(&T)"),
          {
-             {kCmdAddProgram, QStringLiteral("添加节目(&P)")},
-             {kCmdAddSingleLine, QStringLiteral("添加单行(&D)")},
-             {kCmdAddMultiLine, QStringLiteral("添加多行(&M)")},
-             {kCmdAddClock, QStringLiteral("添加时间(&T)")},
+             {kCmdAddProgram, QCoreApplication::translate("MainMenu", "添加节目(&P)")},
+             {kCmdAddSingleLine, QCoreApplication::translate("MainMenu", "添加单行(&D)")},
+             {kCmdAddMultiLine, QCoreApplication::translate("MainMenu", "添加多行(&M)")},
+             {kCmdAddClock, QCoreApplication::translate("MainMenu", "添加时间(&T)")},
              {0, {}},
-             {kCmdPreview, QStringLiteral("预览(R)")},
+             {kCmdPreview, QCoreApplication::translate("MainMenu", "预览(R)")},
              {0, {}},
-             {kCmdSyncTime, QStringLiteral("对时(&X)")},
-             {kCmdSend, QStringLiteral("发送(&S)")},
-             {kCmdMultiSend, QStringLiteral("发送到多个显示屏")},
+             {kCmdSyncTime, QCoreApplication::translate("MainMenu", "对时(&X)")},
+             {kCmdSend, QCoreApplication::translate("MainMenu", "发送(&S)")},
+             {kCmdMultiSend, QCoreApplication::translate("MainMenu", "发送到多个显示屏")},
          }},
-        {QStringLiteral("设置(&V)"),
+        {QCoreApplication::translate("MainMenu", "设置(&V)"),
          {
-             {kCmdScreenSettings, QStringLiteral("设置屏参(&P)")},
-             {kCmdReset, QStringLiteral("系统复位(&R)")},
+             {kCmdScreenSettings, QCoreApplication::translate("MainMenu", "设置屏参(&P)")},
+             {kCmdReset, QCoreApplication::translate("MainMenu", "系统复位(&R)")},
              {0, {}},
-             {kCmdPortManager, QStringLiteral("端口管理(&M)")},
-             {kCmdFindCard, QStringLiteral("查找控制卡(&F)")},
+             {kCmdPortManager, QCoreApplication::translate("MainMenu", "端口管理(&M)")},
+             {kCmdFindCard, QCoreApplication::translate("MainMenu", "查找控制卡(&F)")},
          }},
-        {QStringLiteral("开关机(&Q)"),
+        {QCoreApplication::translate("MainMenu", "开关机(&Q)"),
          {
-             {kCmdForceOn, QStringLiteral("强制开机(&O)")},
-             {kCmdForceOff, QStringLiteral("强制关机(&C)")},
-             {kCmdTimedPower, QStringLiteral("定时开关机(&K)")},
+             {kCmdForceOn, QCoreApplication::translate("MainMenu", "强制开机(&O)")},
+             {kCmdForceOff, QCoreApplication::translate("MainMenu", "强制关机(&C)")},
+             {kCmdTimedPower, QCoreApplication::translate("MainMenu", "定时开关机(&K)")},
          }},
-        {QStringLiteral("帮助(&H)"),
+        {QCoreApplication::translate("MainMenu", "帮助(&H)"),
          {
-             {kCmdAbout, QStringLiteral("关于控制卡软件")},
+             {kCmdAbout, QCoreApplication::translate("MainMenu", "关于控制卡软件")},
          }},
     };
     return menu;
@@ -53,16 +54,16 @@ const QList<MenuPopup>& MainMenu() {
 
 const QList<ToolButton>& MainToolBar() {
     static const QList<ToolButton> bar = {
-        {kCmdOpen, QStringLiteral("打开")},
-        {kCmdSave, QStringLiteral("保存")},
+        {kCmdOpen, QCoreApplication::translate("MainMenu", "打开")},
+        {kCmdSave, QCoreApplication::translate("MainMenu", "保存")},
         {0, {}},
-        {kCmdAddProgram, QStringLiteral("添加节目")},
-        {kCmdAddSingleLine, QStringLiteral("添加单行")},
-        {kCmdAddMultiLine, QStringLiteral("添加多行")},
-        {kCmdAddClock, QStringLiteral("添加时间")},
-        {kCmdSyncTime, QStringLiteral("矫正时间")},
-        {kCmdPreview, QStringLiteral("演示")},
-        {kCmdSend, QStringLiteral("发送")},
+        {kCmdAddProgram, QCoreApplication::translate("MainMenu", "添加节目")},
+        {kCmdAddSingleLine, QCoreApplication::translate("MainMenu", "添加单行")},
+        {kCmdAddMultiLine, QCoreApplication::translate("MainMenu", "添加多行")},
+        {kCmdAddClock, QCoreApplication::translate("MainMenu", "添加时间")},
+        {kCmdSyncTime, QCoreApplication::translate("MainMenu", "矫正时间")},
+        {kCmdPreview, QCoreApplication::translate("MainMenu", "演示")},
+        {kCmdSend, QCoreApplication::translate("MainMenu", "发送")},
     };
     return bar;
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFrame>
@@ -68,7 +69,9 @@ constexpr int kRightGap = 20;
 constexpr int kBottomGap = 40;
 
 const QString kProjectFilter = QStringLiteral("project files(*.pro)");
-const QString kSaveChangesQuestion = QStringLiteral("是否要保存更改");
+QString SaveChangesQuestion() {
+    return QCoreApplication::translate("MainWindow", "是否要保存更改");
+}
 
 constexpr int kStatusSoonMs = 150;
 constexpr int kStatusPollMs = 1000;
@@ -87,9 +90,9 @@ CTavrelDlg::CTavrelDlg(Prompter& prompter, const QString& projectFolder, QWidget
       settings_(projectFolder),
       templateFolder_(ShippedFolder(QStringLiteral("templates"))),
       examplesFolder_(ShippedFolder(QStringLiteral("examples"))) {
-    setWindowTitle(kMainWindowTitle);
+    setWindowTitle(MainWindowTitle());
     setWindowIcon(AppIcon());
-    setAccessibleName(kMainWindowTitle);
+    setAccessibleName(MainWindowTitle());
     previewTimer_.setTimerType(Qt::PreciseTimer);
     previewTimer_.setInterval(kPreviewTickMs);
     connect(&previewTimer_, &QTimer::timeout, this, [this] { view_->Tick(); });
@@ -159,7 +162,7 @@ void CTavrelDlg::BuildMenus() {
         }
     }
     // After the menus above, which keep their items and order.
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    QMenu* edit = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "编辑(&E)"));
     edit->addAction(history_.undoAction());
     edit->addAction(history_.redoAction());
 }
@@ -170,7 +173,7 @@ void CTavrelDlg::BuildClientArea() {
     setCentralWidget(client);
 
     auto* toolBar = new QToolBar(client);
-    toolBar->setAccessibleName(QStringLiteral("工具栏"));
+    toolBar->setAccessibleName(QCoreApplication::translate("MainWindow", "工具栏"));
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setIconSize(QSize(32, 32));
@@ -300,9 +303,9 @@ void CTavrelDlg::TakeProbeReport(const ProbeReport& report, const PortMap& ports
 
 void CTavrelDlg::ShowNoCardNotice(const ProbeReport& report, const std::vector<int>& asked,
                                   const PortMap& ports) {
-    if (!prompter_.NotifyTopMostWithAction(this, kNoCardText, kNoCardCaption,
+    if (!prompter_.NotifyTopMostWithAction(this, NoCardText(), NoCardCaption(),
                                            AskedPortsText(report, asked, ports),
-                                           kOpenPortManagerText))
+                                           OpenPortManagerText()))
         return;
     RunPortManager();
     FindCard();
@@ -326,7 +329,8 @@ bool CTavrelDlg::FindCard() {
         return false;
     SetCardCommandsEnabled(false);
     status_->showMessage(
-        QStringLiteral("查找控制卡：正在询问 %1 个端口…").arg(searchedPorts_.size()));
+        QCoreApplication::translate("MainWindow", "查找控制卡：正在询问 %1 个端口…")
+            .arg(searchedPorts_.size()));
     QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     return true;
 }
@@ -346,8 +350,10 @@ void CTavrelDlg::CardSearchEnded(const ProbeReport& report) {
             project_.screen.cardType = modelBefore;
             cardModelKnown_ = knownBefore;
             screenPanel_->LoadNode(tree_->topLevelItem(0));
-            status_->showMessage(cardFinding_ + QStringLiteral("（节目使用该型号不支持的时钟样式，"
-                                                               "型号未改，请在设置屏参中更改）"));
+            status_->showMessage(cardFinding_ +
+                                 QCoreApplication::translate("MainWindow",
+                                                             "（节目使用该型号不支持的时钟样式，"
+                                                             "型号未改，请在设置屏参中更改）"));
         }
     }
     if (report.result != kProbeFound)
@@ -565,7 +571,7 @@ void CTavrelDlg::OnSelectionChanged(QTreeWidgetItem* item) {
 bool CTavrelDlg::MayReplaceProject() {
     if (!changes_.HasUnsavedChanges())
         return true;
-    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
+    switch (prompter_.AskYesNoCancel(this, SaveChangesQuestion())) {
         case Answer::kYes:
             // Unlike closing, a Save As dialog cancelled here keeps the project.
             return OnSave() == SaveOutcome::kSaved;
@@ -618,19 +624,19 @@ void CTavrelDlg::OnOpen() {
         return;
     if (!OpenProjectFile(path))
         return;
-    prompter_.Inform(this, QStringLiteral("打开成功"));
+    prompter_.Inform(this, QCoreApplication::translate("MainWindow", "打开成功"));
     ReportValueProblems();
 }
 
 bool CTavrelDlg::ReportValueProblems() {
     const QString problems = ProjectValueProblems(project_);
     if (!problems.isEmpty())
-        prompter_.Inform(this, kValueProblemsText + problems);
+        prompter_.Inform(this, ValueProblemsText() + problems);
     return !problems.isEmpty();
 }
 
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
-    const QString damaged = QStringLiteral("项目文件已经损坏");
+    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     // A trial load first: a damaged file is reported before any question about the edits.
     ProjectModel trial;
     trial.screen = project_.screen;
@@ -654,7 +660,7 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
 }
 
 bool CTavrelDlg::StartFromTemplate(const QString& path) {
-    const QString damaged = QStringLiteral("项目文件已经损坏");
+    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     ProjectModel trial;
     trial.screen = project_.screen;
     if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
@@ -695,8 +701,9 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
         return SaveOutcome::kDeclined;
     path = WithProjectExtension(path);
     if (QFileInfo::exists(path) &&
-        prompter_.AskYesNo(this, QStringLiteral("%1 已经存在，要替换它吗？").arg(path),
-                           QStringLiteral("文件覆盖询问")) != Answer::kYes) {
+        prompter_.AskYesNo(
+            this, QCoreApplication::translate("MainWindow", "%1 已经存在，要替换它吗？").arg(path),
+            QCoreApplication::translate("MainWindow", "文件覆盖询问")) != Answer::kYes) {
         return SaveOutcome::kDeclined;
     }
     if (!WriteProject(path))
@@ -711,7 +718,9 @@ bool CTavrelDlg::WriteProject(const QString& path) {
     if (SaveProject(project_, path, &reason))
         return true;
     // A save that did not happen must not pass for one: the previous file is still intact.
-    prompter_.Inform(this, WithReason(QStringLiteral("项目保存失败：%1").arg(path), reason));
+    prompter_.Inform(
+        this, WithReason(QCoreApplication::translate("MainWindow", "项目保存失败：%1").arg(path),
+                         reason));
     return false;
 }
 
@@ -720,7 +729,7 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    switch (prompter_.AskYesNoCancel(this, kSaveChangesQuestion)) {
+    switch (prompter_.AskYesNoCancel(this, SaveChangesQuestion())) {
         case Answer::kYes:
             // The operator asked to keep the edits: when they could not be written, the
             // window stays so nothing is lost. Declining the file dialog still closes.
@@ -768,9 +777,10 @@ void CTavrelDlg::changeEvent(QEvent* event) {
 // --- Programs and areas --------------------------------------------------------------------
 
 void CTavrelDlg::OnAddProgram() {
-    if (!history_.Restructure(QStringLiteral("添加节目"), SelectedAddress(),
+    if (!history_.Restructure(QCoreApplication::translate("MainWindow", "添加节目"),
+                              SelectedAddress(),
                               [this] { return project_.AddProgram() != nullptr; })) {
-        prompter_.Inform(this, QStringLiteral("已超最大节目数！"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "已超最大节目数！"));
         return;
     }
     RebuildTree();
@@ -780,7 +790,7 @@ QTreeWidgetItem* CTavrelDlg::SelectedProgramItem() {
     QTreeWidgetItem* item = tree_->currentItem();
     switch (NodeDepth(item)) {
         case 1:
-            prompter_.Inform(this, QStringLiteral("请选择节目"));
+            prompter_.Inform(this, QCoreApplication::translate("MainWindow", "请选择节目"));
             return nullptr;
         case 2:
             return item;
@@ -797,11 +807,14 @@ void CTavrelDlg::OnAddTextArea(int type) {
         return;
     const bool single = type == kAreaSingleLine;
     CUnit* area = nullptr;
-    history_.Restructure(
-        single ? QStringLiteral("添加单行文本") : QStringLiteral("添加多行文本"), SelectedAddress(),
-        [&] { return (area = project_.currentProgram->CreateArea(type)) != nullptr; });
+    history_.Restructure(single ? QCoreApplication::translate("MainWindow", "添加单行文本")
+                                : QCoreApplication::translate("MainWindow", "添加多行文本"),
+                         SelectedAddress(), [&] {
+                             return (area = project_.currentProgram->CreateArea(type)) != nullptr;
+                         });
     if (area == nullptr) {
-        prompter_.Inform(this, QStringLiteral("当前节目已满，请先添加新节目"));
+        prompter_.Inform(this,
+                         QCoreApplication::translate("MainWindow", "当前节目已满，请先添加新节目"));
         return;
     }
     QTreeWidgetItem* node = tree_->InsertNode(
@@ -816,11 +829,11 @@ void CTavrelDlg::OnAddClock() {
     if (programItem == nullptr || project_.currentProgram == nullptr)
         return;
     CUnit* clock = nullptr;
-    history_.Restructure(QStringLiteral("添加时间"), SelectedAddress(), [&] {
-        return (clock = project_.currentProgram->CreateArea(kAreaClock)) != nullptr;
-    });
+    history_.Restructure(
+        QCoreApplication::translate("MainWindow", "添加时间"), SelectedAddress(),
+        [&] { return (clock = project_.currentProgram->CreateArea(kAreaClock)) != nullptr; });
     if (clock == nullptr) {
-        prompter_.Inform(this, QStringLiteral("屏幕太小或已经添加时间"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "屏幕太小或已经添加时间"));
         return;
     }
     QTreeWidgetItem* node = tree_->InsertNode(programItem, QStringLiteral("时间"), kPictureClock);
@@ -829,28 +842,32 @@ void CTavrelDlg::OnAddClock() {
 }
 
 void CTavrelDlg::OnDeleteArea() {
-    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+    if (prompter_.AskYesNo(this, QCoreApplication::translate("MainWindow", "是否要删除")) !=
+        Answer::kYes)
         return;
     CUnit* area = NodeArea(tree_->currentItem());
     if (area == nullptr || project_.currentProgram == nullptr)
         return;
-    history_.Restructure(QStringLiteral("删除区域"), SelectedAddress(), [&] {
-        const int areas = project_.currentProgram->areaCount();
-        project_.currentProgram->RemoveArea(area);
-        return project_.currentProgram->areaCount() != areas;
-    });
+    history_.Restructure(QCoreApplication::translate("MainWindow", "删除区域"), SelectedAddress(),
+                         [&] {
+                             const int areas = project_.currentProgram->areaCount();
+                             project_.currentProgram->RemoveArea(area);
+                             return project_.currentProgram->areaCount() != areas;
+                         });
     RebuildTree();
 }
 
 void CTavrelDlg::OnDeleteProgram() {
-    if (prompter_.AskYesNo(this, QStringLiteral("是否要删除")) != Answer::kYes)
+    if (prompter_.AskYesNo(this, QCoreApplication::translate("MainWindow", "是否要删除")) !=
+        Answer::kYes)
         return;
     ProgramNode* program = NodeProgram(tree_->currentItem());
     if (program == nullptr)
         return;
-    if (!history_.Restructure(QStringLiteral("删除节目"), SelectedAddress(),
+    if (!history_.Restructure(QCoreApplication::translate("MainWindow", "删除节目"),
+                              SelectedAddress(),
                               [&] { return project_.RemoveProgram(program) == 0; })) {
-        prompter_.Inform(this, QStringLiteral("必须保留一个节目！"));
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "必须保留一个节目！"));
         return;
     }
     RebuildTree();

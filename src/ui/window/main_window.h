@@ -10,6 +10,7 @@
 // whether to save a project with unsaved changes before they replace it. The status line
 // shows the file and whether it has unsaved changes. UI thread only.
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -41,7 +42,9 @@ class CardTask;
 class ProbeTask;
 class ProjectStatusBar;
 
-inline const QString kMainWindowTitle = QStringLiteral("LED控制软件V2.0---Orvane");
+inline QString MainWindowTitle() {
+    return QCoreApplication::translate("MainWindow", "LED控制软件V2.0---Orvane");
+}
 
 class CTavrelDlg : public QMainWindow, public EditorHost {
     Q_OBJECT

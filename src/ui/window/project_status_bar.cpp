@@ -1,5 +1,6 @@
 #include "ui/window/project_status_bar.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -7,17 +8,19 @@
 namespace ledsign {
 
 QString ProjectFileStatusText(const QString& projectPath) {
-    return QStringLiteral("项目：%1")
-        .arg(projectPath.isEmpty() ? QStringLiteral("未命名") : QFileInfo(projectPath).fileName());
+    return QCoreApplication::translate("ProjectStatusBar", "项目：%1")
+        .arg(projectPath.isEmpty() ? QCoreApplication::translate("ProjectStatusBar", "未命名")
+                                   : QFileInfo(projectPath).fileName());
 }
 
 QString ProjectChangeStatusText(bool unsavedChanges) {
-    return unsavedChanges ? QStringLiteral("有未保存的更改") : QStringLiteral("无未保存的更改");
+    return unsavedChanges ? QCoreApplication::translate("ProjectStatusBar", "有未保存的更改")
+                          : QCoreApplication::translate("ProjectStatusBar", "无未保存的更改");
 }
 
 ProjectStatusBar::ProjectStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
-    setAccessibleName(QStringLiteral("状态栏"));
+    setAccessibleName(QCoreApplication::translate("ProjectStatusBar", "状态栏"));
     file_ = new QLabel(this);
     file_->setObjectName(QStringLiteral("projectFile"));
     change_ = new QLabel(this);
