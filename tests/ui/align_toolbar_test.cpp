@@ -23,6 +23,7 @@
 #include "ui/richtext/format_toolbar.h"
 #include "ui/richtext/rich_edit.h"
 #include "ui/scripted_prompter.h"
+#include "ui/undo/project_history.h"
 
 namespace ledsign {
 namespace {
@@ -30,12 +31,14 @@ namespace {
 class Host : public EditorHost {
   public:
     ProjectModel& project() override { return model; }
+    ProjectHistory& history() override { return edits; }
     Prompter& prompter() override { return scripted; }
     void RepaintScreenView() override {}
     void SetNodeText(QTreeWidgetItem*, const QString&) override {}
     void RunScreenSettings() override {}
 
     ProjectModel model;
+    ProjectHistory edits{model};
     test::ScriptedPrompter scripted;
 };
 
