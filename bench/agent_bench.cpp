@@ -2,6 +2,19 @@
 // simulated cards): a text/set publish to the first block on the line; a group project to
 // 20 signs on two agents against the same project to one sign, the cards paced at the
 // line's speed; the agent's resident memory with 50 signs.
+//
+// Figures (Release, 2 shared cores, simulated cards):
+// - text/set to the first block: 121 ms, of which 12-19 ms to the first byte (the MQTT hop,
+//   the compile, the sign's queue). About 100 ms of the rest is the clock frame's reply read:
+//   the transfer reads up to 511 bytes there, the simulated card answers one, and the read
+//   ends 100 ms after it (the line's inter-byte timeout). With that read cut to one byte the
+//   figure was 42 ms, but the read's length is what the card exchange asks for and a real
+//   card's reply length there is not known: bytes left unread would be taken for the first
+//   block's acknowledgement. So the 50 ms goal is out of reach without changing the exchange.
+// - a group project: 1 sign 598 ms, 20 signs on two agents 626 ms (1.05 times).
+// - memory after a text to every sign: 1 sign Rss 32.4 MB (Pss 24.7), 50 signs Rss 35.0 MB
+//   (Pss 27.3). Before the shows were compiled on one render thread, each sign's thread
+//   loaded the fonts again: 50 signs Rss 98 MB (Pss 39.7).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -74,8 +87,8 @@ class Agent {
         if (!process_.waitForFinished(30000))
             process_.kill();
     }
-    // A line of /proc/PID/smaps_rollup in kilobytes ("Rss", "Pss"). Each sign's thread maps
-    // the font file again, so Rss counts those shared pages once a thread; Pss once.
+    // A line of /proc/PID/smaps_rollup in kilobytes ("Rss", "Pss"). Pss counts pages shared
+    // with other processes (Qt's libraries, the font file) in part only.
     long MemoryKb(const QByteArray& key) const {
         QFile status(QStringLiteral("/proc/%1/smaps_rollup").arg(process_.processId()));
         status.open(QIODevice::ReadOnly);

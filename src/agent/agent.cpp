@@ -75,7 +75,9 @@ Agent::Agent(AgentConfig config, DeliveryFactory delivery)
     if (config_.agentId.isEmpty())
         config_.agentId = DefaultAgentId();
     if (!delivery_)
-        delivery_ = [](const SignConfig& sign) { return MakeCardDelivery(LineOf(sign)); };
+        delivery_ = [this](const SignConfig& sign) {
+            return MakeCardDelivery(LineOf(sign), &renderLane_);
+        };
 }
 
 Agent::~Agent() {

@@ -18,6 +18,7 @@
 #include "agent_config.h"
 #include "mqtt_session.h"
 #include "orders.h"
+#include "render_lane.h"
 #include "sign_delivery.h"
 #include "sign_shows.h"
 #include "sign_worker.h"
@@ -57,6 +58,7 @@ class Agent : public QObject {
     Schedule ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const;
 
     AgentConfig config_;
+    RenderLane renderLane_;  // before the signs: it outlives their workers
     DeliveryFactory delivery_;
     std::unique_ptr<MqttSession> session_;
     std::vector<Sign> signs_;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "delivery/project_delivery.h"
@@ -8,6 +9,7 @@
 #include "link/project_transfer.h"
 #include "link/serial_port_opener.h"
 #include "model/screen_params.h"
+#include "render_lane.h"
 #include "sign_delivery.h"
 
 namespace ledsign::agent {
@@ -60,8 +62,11 @@ DeliveryResult FromCommand(const CommandResult& result, const QString& port) {
 
 class CardDelivery : public SignDelivery {
   public:
-    explicit CardDelivery(const SignLine& line)
-        : label_(line.port), cardType_(line.cardType), opener_(PortsFor(line.port, port_)) {
+    CardDelivery(const SignLine& line, RenderLane* lane)
+        : label_(line.port),
+          cardType_(line.cardType),
+          lane_(lane),
+          opener_(PortsFor(line.port, port_)) {
         line_.port = port_;
         line_.baud = line.baud;
     }
@@ -73,7 +78,11 @@ class CardDelivery : public SignDelivery {
             return {DeliveryOutcome::kUnreachable, why};
         project.screen.cardType = *type;
         LastStatus status;
-        ProjectDelivery delivery(project, opener_, DeliveryTarget{line_, *type, false}, status);
+        CompileRunner compileOn;
+        if (lane_)
+            compileOn = [this](const std::function<void()>& compile) { lane_->Run(compile); };
+        ProjectDelivery delivery(project, opener_, DeliveryTarget{line_, *type, false}, status,
+                                 CurrentLocalTime, std::move(compileOn));
         {
             std::lock_guard lock(mutex_);
             delivery_ = &delivery;
@@ -155,6 +164,7 @@ class CardDelivery : public SignDelivery {
   private:
     QString label_;
     std::optional<int> cardType_;
+    RenderLane* lane_;
     int port_ = 0;
     SerialPortOpener opener_;
     CardLine line_;
@@ -165,8 +175,8 @@ class CardDelivery : public SignDelivery {
 
 }  // namespace
 
-std::unique_ptr<SignDelivery> MakeCardDelivery(const SignLine& line) {
-    return std::make_unique<CardDelivery>(line);
+std::unique_ptr<SignDelivery> MakeCardDelivery(const SignLine& line, RenderLane* lane) {
+    return std::make_unique<CardDelivery>(line, lane);
 }
 
 }  // namespace ledsign::agent

@@ -50,6 +50,10 @@ class SignDelivery {
     virtual void Cancel() = 0;
 };
 
-std::unique_ptr<SignDelivery> MakeCardDelivery(const SignLine& line);
+class RenderLane;
+
+// Compiles on `lane` when one is given (it must outlive the delivery), else on the caller's
+// thread.
+std::unique_ptr<SignDelivery> MakeCardDelivery(const SignLine& line, RenderLane* lane = nullptr);
 
 }  // namespace ledsign::agent

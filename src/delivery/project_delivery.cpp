@@ -32,10 +32,12 @@ PreparedImage PrepareCardImage(ProjectModel& project, int cardType) {
 }
 
 ProjectDelivery::ProjectDelivery(ProjectModel& project, PortOpener& opener, DeliveryTarget target,
-                                 TransferObserver& observer, LocalClock now)
+                                 TransferObserver& observer, LocalClock now,
+                                 CompileRunner compileOn)
     : project_(project),
       opener_(opener),
       target_(target),
+      compileOn_(std::move(compileOn)),
       transfer_(
           opener, target.line, [this] { return Prepare(); }, observer, std::move(now)) {}
 
@@ -57,7 +59,12 @@ PreparedImage ProjectDelivery::Prepare() {
             FailureOutlastsARetry(probe.skipped.front().failure))
             lineFailure = probe.skipped.front().failure;
     }
-    PreparedImage image = PrepareCardImage(project_, cardType);
+    PreparedImage image;
+    const auto compile = [&] { image = PrepareCardImage(project_, cardType); };
+    if (compileOn_)
+        compileOn_(compile);
+    else
+        compile();
     image.lineFailure = lineFailure;
     return image;
 }

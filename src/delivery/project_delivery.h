@@ -9,6 +9,8 @@
 // nothing else may use the project (the send dialog is modal, the command line has no other
 // user), and never while the preview plays.
 
+#include <functional>
+
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
 #include "link/project_transfer.h"
@@ -38,11 +40,18 @@ struct DeliveryTarget {
     std::optional<OpenFailure> lineFailure = std::nullopt;
 };
 
+// Runs the compile and returns when it is done. A caller driving many lines at once can run
+// every compile on one thread of its own, so that the fonts are loaded once, not per line.
+using CompileRunner = std::function<void(const std::function<void()>& compile)>;
+
 class ProjectDelivery {
   public:
     // The project, opener and observer must outlive Run(). `now` gives the clock frame's time.
+    // Without `compileOn` the project is compiled on the thread that calls Run(); the card
+    // model question and the line work stay on that thread either way.
     ProjectDelivery(ProjectModel& project, PortOpener& opener, DeliveryTarget target,
-                    TransferObserver& observer, LocalClock now = CurrentLocalTime);
+                    TransferObserver& observer, LocalClock now = CurrentLocalTime,
+                    CompileRunner compileOn = {});
 
     // Compiles, checks and sends on the calling thread; the observer is called on it. Ends
     // with OnFinished and returns the same report.
@@ -58,6 +67,7 @@ class ProjectDelivery {
     ProjectModel& project_;
     PortOpener& opener_;
     DeliveryTarget target_;
+    CompileRunner compileOn_;
     ProjectTransfer transfer_;
 };
 

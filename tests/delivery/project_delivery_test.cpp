@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "link/pty_card.h"
 #include "link/recording_observer.h"
 #include "model/clock_style.h"
@@ -120,6 +122,40 @@ TEST(ProjectDeliveryTest, CompilesForTheCardSendsEveryBlockAndTheCardKeepsTheIma
     EXPECT_EQ(observer.statuses.front(), "提示：正在准备数据，请稍后！");
     EXPECT_EQ(observer.summaries, std::vector<std::string>{"共有2屏，总11帧需要发送。"});
     EXPECT_EQ(observer.finishCalls, 1);
+    ASSERT_TRUE(card.host().WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
+    const auto got = card.host().Inspect([](auto& c) { return c.transfers().back(); });
+    EXPECT_EQ(got.param, Padded(param));
+    EXPECT_EQ(got.dots, Padded(dots));
+}
+
+// A compile runner given by the caller does the compile, on its own thread; the card still
+// gets the same image, and the line work stays on the thread that called Run().
+TEST(ProjectDeliveryTest, CompileRunsWhereTheCallerSaysAndTheCardGetsTheSameImage) {
+    ProjectModel project;
+    AddClockPrograms(project, 2);
+    std::vector<uint8_t> param, dots;
+    ASSERT_EQ(CompileProject(project, param, dots), 2);
+
+    PtyCard card;
+    SerialPortOpener opener = OpenerFor({&card});
+    RecordingObserver observer;
+    int compiles = 0;
+    std::thread::id compiledOn;
+    const CompileRunner onAnotherThread = [&](const std::function<void()>& compile) {
+        ++compiles;
+        std::thread worker([&] {
+            compiledOn = std::this_thread::get_id();
+            compile();
+        });
+        worker.join();
+    };
+    ProjectDelivery delivery(project, opener, {.line = {1, 57600}, .cardType = kCardKvS1}, observer,
+                             CurrentLocalTime, onAnotherThread);
+    const TransferReport report = delivery.Run();
+
+    EXPECT_EQ(report.outcome, TransferOutcome::kSent) << observer.lastStatus();
+    EXPECT_EQ(compiles, 1);
+    EXPECT_NE(compiledOn, std::this_thread::get_id());
     ASSERT_TRUE(card.host().WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
     const auto got = card.host().Inspect([](auto& c) { return c.transfers().back(); });
     EXPECT_EQ(got.param, Padded(param));
