@@ -1,7 +1,7 @@
 #include "project_file.h"
 
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include "ansi_codec.h"

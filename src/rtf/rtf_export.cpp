@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "model/ansi_codec.h"
-#include "rtf/rtf_picture.h"
 #include "rtf/rtf_layout_options.h"
+#include "rtf/rtf_picture.h"
 
 namespace ledsign {
 

@@ -15,8 +15,8 @@
 
 #include "model/ansi_codec.h"
 #include "rtf/rtf_charset.h"
-#include "rtf/rtf_picture.h"
 #include "rtf/rtf_layout_options.h"
+#include "rtf/rtf_picture.h"
 #include "rtf/rtf_tokenizer.h"
 
 namespace ledsign {
