@@ -635,22 +635,24 @@ bool CTavrelDlg::ReportValueProblems() {
     return !problems.isEmpty();
 }
 
+bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into) {
+    const LoadResult loaded = LoadProject(path, into);
+    if (!loaded) {
+        const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
+        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+    }
+    return static_cast<bool>(loaded);
+}
+
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
-    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     // A trial load first: a damaged file is reported before any question about the edits.
     ProjectModel trial;
     trial.screen = project_.screen;
-    if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
-        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
-        return false;
-    }
-    if (!MayReplaceProject())
+    if (!LoadOrReport(path, trial) || !MayReplaceProject())
         return false;
     // The load replaces the programs only when the whole file is good.
-    if (const LoadResult loaded = LoadProject(path, project_); !loaded) {
-        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+    if (!LoadOrReport(path, project_))
         return false;
-    }
     history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
@@ -660,14 +662,9 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
 }
 
 bool CTavrelDlg::StartFromTemplate(const QString& path) {
-    const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     ProjectModel trial;
     trial.screen = project_.screen;
-    if (const LoadResult loaded = LoadProject(path, trial); !loaded) {
-        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
-        return false;
-    }
-    if (!MayReplaceProject())
+    if (!LoadOrReport(path, trial) || !MayReplaceProject())
         return false;
     // The template stays as shipped: the show is new and untitled, saved where the operator
     // says.

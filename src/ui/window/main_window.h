@@ -110,6 +110,8 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // message) when the file cannot be loaded, or when the operator kept the project with
     // unsaved changes.
     bool OpenProjectFile(const QString& path);
+    // Loads path into `into`; a damaged file is reported and false returned.
+    bool LoadOrReport(const QString& path, ProjectModel& into);
     // Starts an untitled project from a template file, as 新建 does when one is chosen: the
     // file is checked first, then the project with unsaved changes asked about.
     bool StartFromTemplate(const QString& path);
