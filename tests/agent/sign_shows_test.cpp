@@ -161,10 +161,17 @@ TEST_F(SignShowsTest, RefusedProject_LaterTextsGoIntoTheShowTheSignKept) {
     ASSERT_TRUE(LoadProjectFromBytes(file.readAll().toStdString(), wide));
     ASSERT_EQ(wide.programCount(), 2);
     PutText(wide, QStringLiteral("refuse me"));
+    // Connected after the shows, so by the time this runs the shows have taken the refusal.
+    QObject receiver;
+    bool refusalArrived = false;
+    QObject::connect(worker_.get(), &SignWorker::showRefused, &receiver,
+                     [&refusalArrived] { refusalArrived = true; });
     EXPECT_TRUE(shows_->SetProject(QByteArray::fromStdString(ProjectToXml(wide))).isEmpty());
-    for (int i = 0; i < 6000 && worker_->Report().lastResult != QStringLiteral("refused"); ++i)
+    for (int i = 0; i < 6000 && !refusalArrived; ++i) {
+        QCoreApplication::processEvents();
         QThread::msleep(10);
-    QCoreApplication::processEvents();  // the refusal reaches the shows
+    }
+    ASSERT_TRUE(refusalArrived);
 
     shows_->SetText(QStringLiteral("two"));
     ASSERT_TRUE(Shows(QStringLiteral("two")));
