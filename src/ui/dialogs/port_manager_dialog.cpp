@@ -15,6 +15,7 @@
 
 #include "ui/common/card_finding.h"
 #include "ui/common/editor_panel.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/probe_task.h"
 
 namespace ledsign {
@@ -29,16 +30,6 @@ QPushButton* Button(const QString& text, const char* objectName, QWidget* parent
     button->setAccessibleName(text);
     button->setAutoDefault(false);
     return button;
-}
-
-template <typename Field>
-Field* AddRow(QFormLayout* form, const QString& labelText, const char* objectName) {
-    auto* label = new QLabel(labelText);
-    auto* field = new Field;
-    field->setObjectName(QLatin1String(objectName));
-    LabelField(label, field);
-    form->addRow(label, field);
-    return field;
 }
 
 }  // namespace
@@ -87,21 +78,21 @@ void PortManagerDialog::BuildControls() {
         QCoreApplication::translate("PortManagerDialog", "网络端口（串口服务器或模拟器）"), this);
     networkGroup->setAccessibleName(networkGroup->title());
     auto* form = new QFormLayout(networkGroup);
-    scheme_ = AddRow<QComboBox>(form, QCoreApplication::translate("PortManagerDialog", "协议："),
-                                "scheme");
+    scheme_ = AddLabelledRow<QComboBox>(
+        form, QCoreApplication::translate("PortManagerDialog", "协议："), "scheme");
     scheme_->addItem(QCoreApplication::translate("PortManagerDialog", "tcp:// 原始 TCP"),
                      static_cast<int>(NetworkScheme::kRawTcp));
     scheme_->addItem(QStringLiteral("rfc2217:// RFC 2217"),
                      static_cast<int>(NetworkScheme::kRfc2217));
-    host_ =
-        AddRow<QLineEdit>(form, QCoreApplication::translate("PortManagerDialog", "主机："), "host");
+    host_ = AddLabelledRow<QLineEdit>(
+        form, QCoreApplication::translate("PortManagerDialog", "主机："), "host");
     host_->setPlaceholderText(QCoreApplication::translate(
         "PortManagerDialog", "如 192.168.1.50、sign-2.shop.lan 或 ::1"));
-    tcpPort_ = AddRow<QLineEdit>(form, QCoreApplication::translate("PortManagerDialog", "端口号："),
-                                 "tcpPort");
+    tcpPort_ = AddLabelledRow<QLineEdit>(
+        form, QCoreApplication::translate("PortManagerDialog", "端口号："), "tcpPort");
     tcpPort_->setPlaceholderText(QStringLiteral("1–65535"));
-    number_ = AddRow<QSpinBox>(form, QCoreApplication::translate("PortManagerDialog", "COM 编号："),
-                               "number");
+    number_ = AddLabelledRow<QSpinBox>(
+        form, QCoreApplication::translate("PortManagerDialog", "COM 编号："), "number");
     number_->setRange(0, kLastPortNumber);
     number_->setPrefix(QStringLiteral("COM"));
     number_->setSpecialValueText(QCoreApplication::translate("PortManagerDialog", "自动"));

@@ -15,6 +15,7 @@
 #include "model/settings.h"
 #include "render/card_ranges.h"
 #include "ui/common/editor_panel.h"
+#include "ui/common/form_rows.h"
 #include "ui/common/settings_ports.h"
 #include "ui/common/step_spin_box.h"
 #include "ui/dialogs/port_manager_dialog.h"
@@ -30,16 +31,6 @@ QGroupBox* Group(const QString& title, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     group->setAccessibleName(AccessibleNameFromLabel(title));
     return group;
-}
-
-template <typename Field>
-Field* AddRow(QFormLayout* form, const QString& labelText, const char* objectName) {
-    auto* label = new QLabel(labelText);
-    auto* field = new Field;
-    field->setObjectName(QLatin1String(objectName));
-    LabelField(label, field);
-    form->addRow(label, field);
-    return field;
 }
 
 QCheckBox* AddCheckBox(QFormLayout* form, const QString& text, const char* objectName) {
@@ -100,13 +91,13 @@ void CDiaSetScrennSys::BuildControls() {
     portRow->addWidget(port_, 1);
     portRow->addWidget(portManager_);
     linkForm->addRow(portLabel, portRow);
-    baud_ = AddRow<QComboBox>(
+    baud_ = AddLabelledRow<QComboBox>(
         linkForm, QCoreApplication::translate("ScreenSettingsDialog", "波特率："), "baudRate");
 
     auto* cardGroup =
         Group(QCoreApplication::translate("ScreenSettingsDialog", "控制卡类型："), this);
     auto* cardForm = new QFormLayout(cardGroup);
-    cardModel_ = AddRow<QComboBox>(
+    cardModel_ = AddLabelledRow<QComboBox>(
         cardForm, QCoreApplication::translate("ScreenSettingsDialog", "控制卡选择："), "cardModel");
     range_ = new QLabel(cardGroup);
     range_->setObjectName(QStringLiteral("range"));
@@ -115,13 +106,13 @@ void CDiaSetScrennSys::BuildControls() {
     auto* screenGroup =
         Group(QCoreApplication::translate("ScreenSettingsDialog", "屏幕参数设置："), this);
     auto* screenForm = new QFormLayout(screenGroup);
-    width_ = AddRow<StepSpinBox>(
+    width_ = AddLabelledRow<StepSpinBox>(
         screenForm, QCoreApplication::translate("ScreenSettingsDialog", "横向点数："), "width");
-    height_ = AddRow<StepSpinBox>(
+    height_ = AddLabelledRow<StepSpinBox>(
         screenForm, QCoreApplication::translate("ScreenSettingsDialog", "纵向点数："), "height");
-    scan_ = AddRow<QComboBox>(
+    scan_ = AddLabelledRow<QComboBox>(
         screenForm, QCoreApplication::translate("ScreenSettingsDialog", "扫描方式："), "scanMode");
-    colour_ = AddRow<QComboBox>(
+    colour_ = AddLabelledRow<QComboBox>(
         screenForm, QCoreApplication::translate("ScreenSettingsDialog", "屏类型："), "colour");
     oe_ = AddCheckBox(screenForm, QCoreApplication::translate("ScreenSettingsDialog", "OE极性"),
                       "oe");
