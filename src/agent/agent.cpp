@@ -212,7 +212,70 @@ void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool reta
     }
 }
 
-void Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload) {
+QString Agent::Order(const QString& signName, Verb verb, const QByteArray& payload,
+                     const QString& origin) {
+    if (stopped_)
+        return QStringLiteral("the agent is stopping");
+    for (Sign& sign : signs_) {
+        if (sign.worker->config().name != signName)
+            continue;
+        TopicTarget target;
+        target.name = signName;
+        target.verb = verb;
+        QByteArray value = payload;
+        if (verb == Verb::kField) {
+            const QJsonObject field = QJsonDocument::fromJson(payload).object();
+            target.field = field.value(QStringLiteral("name")).toString();
+            value = field.value(QStringLiteral("value")).toString().toUtf8();
+            if (target.field.isEmpty() || !IsTopicLevel(target.field))
+                return QStringLiteral("a field order needs {\"name\": …, \"value\": …}");
+        }
+        Log(kLogInfo, QStringLiteral("%1 for %2 from %3 (%4 bytes)")
+                          .arg(VerbName(verb), signName, origin)
+                          .arg(payload.size()));
+        return Deliver(sign, target, value);
+    }
+    return QStringLiteral("no sign \"%1\"").arg(signName);
+}
+
+QByteArray Agent::StateOf(const QString& signName) const {
+    for (const Sign& sign : signs_) {
+        if (sign.worker->config().name == signName)
+            return StateOf(sign);
+    }
+    return {};
+}
+
+QStringList Agent::SignNames() const {
+    QStringList names;
+    for (const Sign& sign : signs_)
+        names << sign.worker->config().name;
+    return names;
+}
+
+std::string Agent::ShownXml(const QString& signName) const {
+    for (const Sign& sign : signs_) {
+        if (sign.worker->config().name == signName)
+            return sign.worker->ShownXml();
+    }
+    return {};
+}
+
+Schedule Agent::ScheduleOf(const QString& signName) const {
+    for (const Sign& sign : signs_) {
+        if (sign.worker->config().name == signName)
+            return sign.shows->schedule();
+    }
+    return {};
+}
+
+QByteArray Agent::StateOf(const Sign& sign, bool agentOnline) const {
+    const ScheduleStatus schedule = sign.shows ? sign.shows->Status() : ScheduleStatus();
+    return StateJson(sign.worker->Report(), schedule, sign.worker->config(), config_.agentId,
+                     agentOnline);
+}
+
+QString Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload) {
     SignWorker& worker = *sign.worker;
     QString refusal;
     switch (target.verb) {
@@ -249,6 +312,7 @@ void Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& pay
     }
     if (!refusal.isEmpty())
         worker.Refuse(VerbName(target.verb), refusal);
+    return refusal;
 }
 
 Schedule Agent::ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const {
@@ -278,13 +342,10 @@ Schedule Agent::ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) c
 }
 
 void Agent::PublishState(Sign& sign, bool agentOnline) {
-    if (!session_)
-        return;
-    const ScheduleStatus schedule = sign.shows ? sign.shows->Status() : ScheduleStatus();
-    session_->Publish(StateTopic(sign.worker->config()),
-                      StateJson(sign.worker->Report(), schedule, sign.worker->config(),
-                                config_.agentId, agentOnline),
-                      true);
+    const QByteArray state = StateOf(sign, agentOnline);
+    emit stateChanged(sign.worker->config().name, state);
+    if (session_)
+        session_->Publish(StateTopic(sign.worker->config()), state, true);
 }
 
 }  // namespace ledsign::agent

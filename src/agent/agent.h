@@ -44,6 +44,22 @@ class Agent : public QObject {
     QString StateTopic(const SignConfig& sign) const;
     QString StatusTopic() const;
 
+    // An order for one sign from any transport, checked and queued as its MQTT topic is;
+    // origin says who sent it, for the log. The reason it was refused, else empty. For
+    // Verb::kField the payload is {"name": …, "value": …}.
+    QString Order(const QString& signName, Verb verb, const QByteArray& payload,
+                  const QString& origin);
+    // The sign's state document as its state topic carries it; empty for an unknown sign.
+    QByteArray StateOf(const QString& signName) const;
+    // What the web console shows besides the state: the signs in configured order, the
+    // document of the show on a sign's card (empty before any send) and its schedule.
+    QStringList SignNames() const;
+    std::string ShownXml(const QString& signName) const;
+    Schedule ScheduleOf(const QString& signName) const;
+
+  signals:
+    void stateChanged(const QString& signName, const QByteArray& stateJson);
+
   private:
     struct Sign {
         std::unique_ptr<SignWorker> worker;
@@ -53,7 +69,8 @@ class Agent : public QObject {
 
     void OnConnected();
     void OnMessage(const QString& topic, const QByteArray& payload, bool retained);
-    void Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload);
+    QString Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload);
+    QByteArray StateOf(const Sign& sign, bool agentOnline = true) const;
     void PublishState(Sign& sign, bool agentOnline = true);
     Schedule ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const;
 

@@ -48,6 +48,7 @@ class SignShows : public QObject {
     void Update(bool force = false);
 
     ScheduleStatus Status() const;
+    const Schedule& schedule() const { return schedule_; }
 
     // A text with its placeholders filled as now (for notices, which are shown once).
     QString Fill(const QString& text) const { return FillPlaceholders(text, clock_(), fields_); }

@@ -58,6 +58,20 @@ void SignWorker::WriteShown(const QByteArray& key) {
                              .arg(config_.name, shownFile_, file.errorString()));
 }
 
+std::string SignWorker::ShownXml() const {
+    Show shown;
+    {
+        QMutexLocker lock(&mutex_);
+        if (onCard_ == 0)
+            return {};
+        shown = notice_ && notice_->show.id == onCard_ ? notice_->show : lastSentRegular_;
+    }
+    ProjectModel project;
+    if (!LoadShow(shown.xml, project))
+        return {};
+    return ProjectToXml(project);
+}
+
 ScreenParams SignWorker::SignScreen() const {
     ScreenParams screen;
     screen.Width = config_.width.value_or(screen.Width);

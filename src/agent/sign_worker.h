@@ -72,6 +72,10 @@ class SignWorker : public QObject {
 
     SignReport Report() const;
 
+    // The document of the show the card took last (notice or regular), as a project on this
+    // sign's screen; empty before anything was sent. Any thread.
+    std::string ShownXml() const;
+
     // The screen for texts and notices when no project says otherwise. Any thread.
     ScreenParams SignScreen() const;
 
