@@ -28,6 +28,18 @@ struct BrokerConfig {
     int keepAliveSeconds = 30;
 };
 
+// The web console and HTTP API; off while listen is empty.
+struct HttpConfig {
+    QString listen;  // "ADDR:PORT"
+    // Who may use it from beyond the loopback: Basic credentials (the password as a
+    // "pbkdf2-sha256$…" hash) and/or bearer tokens (each as "sha256:HEX" of the token).
+    QString user;
+    QString passwordHash;
+    QStringList tokenHashes;
+    QString certificate, privateKey;  // PEM files: HTTPS when both are given
+    int line = 0;
+};
+
 struct SignConfig {
     QString name;
     QString port;  // device path, /dev/serial/by-id/…, tcp://HOST:PORT or rfc2217://HOST:PORT
@@ -59,6 +71,7 @@ struct AgentConfig {
     QString stateDir;
     // Home Assistant's discovery topics; empty: none published.
     QString discoveryPrefix = QStringLiteral("homeassistant");
+    HttpConfig http;
 };
 
 // The configured schedule of one sign: the entries for it and for its groups, in the file's

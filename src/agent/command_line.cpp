@@ -24,6 +24,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--agent-id", &CommandLine::agentId},
     {"--retry-max", &CommandLine::retryMax},
     {"--discovery-prefix", &CommandLine::discoveryPrefix},
+    {"--http", &CommandLine::http},
 };
 
 QString Absolute(const QString& path) {
@@ -196,6 +197,8 @@ std::vector<ConfigError> ApplyCommandLine(const CommandLine& line, AgentConfig& 
         else
             errors.push_back({0, QStringLiteral("--retry-max must be 1 to 3600 seconds")});
     }
+    if (line.http)
+        config.http.listen = *line.http;
     for (const QString& spec : line.signs)
         ApplySign(spec, config, errors);
     return errors;
@@ -215,6 +218,8 @@ QString UsageText() {
         "  --prefix P              topic prefix (default ledsign)\n"
         "  --agent-id ID           client id (default ledsign-agent-HOSTNAME)\n"
         "  --retry-max SECONDS     longest wait between retries to a card (default 60)\n"
+        "  --http ADDR:PORT        serve the web console and HTTP API (beyond the loopback\n"
+        "                          only with [http] access settings in the file)\n"
         "  --sign NAME=PORT[,card=KV-S1|ask][,project=FILE.pro][,baud=RATE][,group=NAME]\n"
         "                          repeat for each sign; PORT is a device, tcp:// or "
         "rfc2217://\n");

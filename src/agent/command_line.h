@@ -15,7 +15,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::optional<QString> broker, prefix, caFile, user, passwordFile, protocol, agentId;
-    std::optional<QString> retryMax, discoveryPrefix;
+    std::optional<QString> retryMax, discoveryPrefix, http;
     QStringList signs;  // each --sign NAME=PORT[,key=value…]
     QStringList errors;
 };

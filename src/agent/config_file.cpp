@@ -143,6 +143,27 @@ void ReadBroker(const toml::node& node, const QString& baseDir, BrokerConfig& br
     reader.RejectUnknownKeys();
 }
 
+void ReadHttp(const toml::node& node, const QString& baseDir, HttpConfig& http,
+              std::vector<ConfigError>& errors) {
+    const toml::table* table = node.as_table();
+    if (!table) {
+        errors.push_back({LineOf(node), QStringLiteral("http must be a table ([http])")});
+        return;
+    }
+    http.line = LineOf(node);
+    TableReader reader(*table, QStringLiteral(" in [http]"), baseDir, errors);
+    reader.String("listen", http.listen);
+    reader.String("user", http.user);
+    reader.String("password_hash", http.passwordHash);
+    reader.StringList("token_hashes", http.tokenHashes);
+    reader.Path("certificate", http.certificate);
+    reader.Path("private_key", http.privateKey);
+    if (const toml::node* password = reader.Take("password"))
+        reader.Error(*password, QStringLiteral("give the password as password_hash, not "
+                                               "inline"));
+    reader.RejectUnknownKeys();
+}
+
 void ReadCard(TableReader& reader, SignConfig& sign) {
     const toml::node* node = reader.Take("card");
     if (!node)
@@ -341,6 +362,8 @@ void ReadTop(const toml::table& top, const QString& baseDir, ConfigRead& read) {
             ReadBroker(*broker, baseDir, read.config.broker, read.errors);
         }
     }
+    if (const toml::node* http = reader.Take("http"))
+        ReadHttp(*http, baseDir, read.config.http, read.errors);
     if (const toml::node* schedule = reader.Take("schedule")) {
         if (const toml::array* list = schedule->as_array()) {
             for (const toml::node& entry : *list)

@@ -13,6 +13,7 @@
 #include "agent_log.h"
 #include "command_line.h"
 #include "config_file.h"
+#include "console/console_server.h"
 #include "model/project_file.h"
 #include "render/headless.h"
 
@@ -145,6 +146,15 @@ int main(int argc, char** argv) {
             app.quit();
         });
         QString why;
+        std::unique_ptr<ledsign::console::ConsoleServer> console;
+        if (!config.http.listen.isEmpty()) {
+            console = std::make_unique<ledsign::console::ConsoleServer>(agent, config);
+            if (!console->Start(&why)) {
+                Log(kLogError, why);
+                mosquitto_lib_cleanup();
+                return 1;
+            }
+        }
         if (!agent.Start(&why)) {
             Log(kLogError, why);
             status = 1;
@@ -159,6 +169,8 @@ int main(int argc, char** argv) {
                 Log(kLogNotice, QStringLiteral("started: %1 sign(s), no broker: the configured "
                                                "shows and schedules only")
                                     .arg(config.signs.size()));
+            if (console)
+                Log(kLogNotice, QStringLiteral("console on %1").arg(console->Url()));
             status = app.exec();
         }
     }

@@ -68,8 +68,9 @@ bool MqttSession::Start(QString* why) {
             return false;
         }
     }
-    mosquitto_will_set(client_, willTopic_.constData(), willPayload_.size(),
-                       willPayload_.constData(), kQos, true);
+    if (!willTopic_.isEmpty())
+        mosquitto_will_set(client_, willTopic_.constData(), willPayload_.size(),
+                           willPayload_.constData(), kQos, true);
     mosquitto_reconnect_delay_set(client_, 1, 30, true);
     mosquitto_connect_callback_set(client_, &MqttSession::OnConnect);
     mosquitto_disconnect_callback_set(client_, &MqttSession::OnDisconnect);

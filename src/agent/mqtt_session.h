@@ -23,6 +23,7 @@ class MqttSession : public QObject {
     Q_OBJECT
 
   public:
+    // An empty willTopic leaves no will.
     MqttSession(BrokerConfig broker, QString clientId, QString willTopic, QByteArray willPayload);
     ~MqttSession() override;
 

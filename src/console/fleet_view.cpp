@@ -1,0 +1,118 @@
+#include "fleet_view.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "agent/live_fields.h"
+#include "agent/schedule.h"
+#include "agent/sign_worker.h"
+
+namespace ledsign::console {
+
+using agent::Verb;
+
+FleetView::FleetView(const agent::AgentConfig& config, QStringList ownSigns)
+    : config_(config), own_(std::move(ownSigns)) {}
+
+FleetView::~FleetView() {
+    if (session_)
+        session_->Stop();
+}
+
+bool FleetView::Start(QString* why) {
+    if (!config_.broker.enabled)
+        return true;
+    // No will: this session speaks for no sign, and its going away tells nobody anything.
+    session_ = std::make_unique<agent::MqttSession>(
+        config_.broker, config_.agentId + QStringLiteral("-console"), QString(), QByteArray());
+    connect(session_.get(), &agent::MqttSession::connected, this,
+            [this] { session_->Subscribe(config_.prefix + QStringLiteral("/+/state")); });
+    connect(session_.get(), &agent::MqttSession::messageReceived, this,
+            [this](const QString& topic, const QByteArray& payload, bool) {
+                OnMessage(topic, payload);
+            });
+    return session_->Start(why);
+}
+
+QStringList FleetView::Names() const {
+    QStringList names = states_.keys();
+    names.sort();
+    return names;
+}
+
+void FleetView::OnMessage(const QString& topic, const QByteArray& payload) {
+    const QString head = config_.prefix + u'/';
+    if (!topic.startsWith(head) || !topic.endsWith(QStringLiteral("/state")))
+        return;
+    const QString sign = topic.mid(head.size(), topic.size() - head.size() - 6);
+    if (!agent::IsTopicLevel(sign) || sign == QStringLiteral("group") ||
+        sign == QStringLiteral("agent") || own_.contains(sign))
+        return;
+    if (payload.isEmpty() || !QJsonDocument::fromJson(payload).isObject()) {
+        // An empty retained message takes a sign off the broker.
+        if (states_.remove(sign))
+            emit stateChanged(sign, {});
+        return;
+    }
+    states_[sign] = payload;
+    emit stateChanged(sign, payload);
+}
+
+QString FleetView::Order(const QString& sign, Verb verb, const QByteArray& payload) {
+    if (!session_ || !Has(sign))
+        return QStringLiteral("no sign \"%1\"").arg(sign);
+    const QString base = QStringLiteral("%1/%2/").arg(config_.prefix, sign);
+    QString refusal;
+    QString topic;
+    QByteArray message = payload;
+    bool retain = false;
+    switch (verb) {
+        case Verb::kProject:
+            topic = QStringLiteral("project/set");
+            if (payload.size() > agent::kMaxProjectBytes)
+                refusal = QStringLiteral("the project is %1 bytes, more than the %2 taken")
+                              .arg(payload.size())
+                              .arg(agent::kMaxProjectBytes);
+            retain = true;
+            break;
+        case Verb::kText:
+            topic = QStringLiteral("text/set");
+            refusal = agent::ParseTextPayload(payload).error;
+            break;
+        case Verb::kNotify:
+            topic = QStringLiteral("notify");
+            refusal = agent::ParseNoticePayload(payload).error;
+            break;
+        case Verb::kPower:
+            topic = QStringLiteral("power/set");
+            break;
+        case Verb::kTime:
+            topic = QStringLiteral("time/sync");
+            break;
+        case Verb::kSchedule:
+            topic = QStringLiteral("schedule/set");
+            if (!payload.isEmpty())
+                refusal = agent::ParseScheduleJson(payload).error;
+            retain = true;
+            break;
+        case Verb::kField: {
+            const QJsonObject field = QJsonDocument::fromJson(payload).object();
+            const QString name = field.value(QStringLiteral("name")).toString();
+            if (!agent::IsTopicLevel(name))
+                return QStringLiteral("a field order needs {\"name\": …, \"value\": …}");
+            topic = QStringLiteral("field/") + name;
+            message = field.value(QStringLiteral("value")).toString().toUtf8();
+            if (message.size() > agent::kMaxFieldBytes)
+                refusal =
+                    QStringLiteral("a field value is at most %1 bytes").arg(agent::kMaxFieldBytes);
+            retain = true;
+            break;
+        }
+    }
+    if (!refusal.isEmpty())
+        return refusal;
+    session_->Publish(base + topic, message, retain);
+    return {};
+}
+
+}  // namespace ledsign::console

@@ -1,0 +1,51 @@
+#pragma once
+// The signs other agents under the same prefix report on the broker: their retained state
+// topics, watched through a session of the console's own, and orders for them published on
+// their topics, which their agent checks and queues as it does every order. Without a broker
+// it knows no sign. Agent's thread.
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "agent/agent_config.h"
+#include "agent/mqtt_session.h"
+#include "agent/orders.h"
+
+namespace ledsign::console {
+
+class FleetView : public QObject {
+    Q_OBJECT
+
+  public:
+    // ownSigns are the agent's own, never taken from the broker.
+    FleetView(const agent::AgentConfig& config, QStringList ownSigns);
+    ~FleetView() override;
+
+    // Starts watching when the configuration has a broker; false with the reason when its
+    // settings cannot be used.
+    bool Start(QString* why);
+
+    // The other agents' signs, by name.
+    QStringList Names() const;
+    bool Has(const QString& sign) const { return states_.contains(sign); }
+    QByteArray StateOf(const QString& sign) const { return states_.value(sign); }
+
+    // Checks the order as the sign's agent will and publishes it on its topic; the reason it
+    // was refused, else empty. kField takes {"name", "value"} as Agent::Order does.
+    QString Order(const QString& sign, agent::Verb verb, const QByteArray& payload);
+
+  signals:
+    void stateChanged(const QString& sign, const QByteArray& stateJson);
+
+  private:
+    void OnMessage(const QString& topic, const QByteArray& payload);
+
+    agent::AgentConfig config_;
+    QStringList own_;
+    std::unique_ptr<agent::MqttSession> session_;
+    QHash<QString, QByteArray> states_;
+};
+
+}  // namespace ledsign::console

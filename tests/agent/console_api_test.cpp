@@ -1,0 +1,425 @@
+// The agent's HTTP API and web console: the real binary with simulated cards, orders over
+// loopback, their refusals, the live picture against what the card received, the event
+// stream, access beyond the loopback, and HTTP and MQTT orders on one sign.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QThread>
+#include <memory>
+
+#include "agent_process.h"
+#include "console_http.h"
+#include "mosquitto_broker.h"
+#include "mqtt_watcher.h"
+#include "render/card_image_decode.h"
+#include "render/card_screen_image.h"
+
+namespace ledsign::test {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+class ConsoleApiTest : public testing::Test {
+  protected:
+    static QString Sign(const QString& name, SimCard& card) {
+        return QStringLiteral("%1=%2,card=KV-S1").arg(name, QString::fromStdString(card.device()));
+    }
+    // Starts the agent alone with its console on a free loopback port.
+    void Start(const QStringList& signs, QStringList args = {}) {
+        if (args.isEmpty())
+            args = {"--broker", "none", "--http", "127.0.0.1:0"};
+        args << "--retry-max"
+             << "1";
+        for (const QString& sign : signs)
+            args << "--sign" << sign;
+        agent_.Start(args, home_);
+        ASSERT_TRUE(agent_.WaitForLog(QStringLiteral("console on http")))
+            << agent_.Log().toStdString();
+        const auto match = QRegularExpression(QStringLiteral("console on https?://[^ ]*:(\\d+)/"))
+                               .match(agent_.Log());
+        ASSERT_TRUE(match.hasMatch());
+        http_.setPort(match.captured(1).toInt());
+    }
+    QJsonObject State(const QString& sign) {
+        return http_.Get(QStringLiteral("/api/signs/") + sign).json()["state"].toObject();
+    }
+    // Polls the sign's state until done says so.
+    bool WaitState(const QString& sign, const std::function<bool(const QJsonObject&)>& done) {
+        for (int waited = 0; waited < kWaitMs; waited += 50) {
+            if (done(State(sign)))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    static QString Showing(const QJsonObject& state) {
+        return state["showing"].toObject()["text"].toString();
+    }
+    static bool Settled(const QJsonObject& state) {
+        return state["queue"] == 0 && state["last_send"].toObject()["result"] == "sent";
+    }
+    // The last show the card received, drawn as the sign shows it, one pixel a dot.
+    static QImage CardPicture(SimCard& card) {
+        const auto transfer = card.host().Inspect(
+            [](const cardsim::CardSimulator& c) { return c.transfers().back(); });
+        const DecodedCardImage image = DecodeCardImage(transfer.param, transfer.dots);
+        return CardScreenImage(image, 0, 1).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage LiveView(const QString& sign) {
+        const HttpReply reply = http_.Get(QStringLiteral("/api/signs/%1/screen.png").arg(sign));
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        EXPECT_EQ(reply.contentType, "image/png");
+        return QImage::fromData(reply.body, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    TempDir home_;
+    AgentProcess agent_;
+    HttpClient http_;
+};
+
+TEST_F(ConsoleApiTest, TextOrder_ReachesOnlyItsCard_LiveViewIsWhatTheCardShows) {
+    SimCard hall, door;
+    Start({Sign("hall", hall), Sign("door", door)});
+
+    const HttpReply signs = http_.Get(QStringLiteral("/api/signs"));
+    ASSERT_EQ(signs.status, 200);
+    const QJsonArray list = signs.json()["signs"].toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].toObject()["name"], "hall");
+    EXPECT_EQ(list[1].toObject()["name"], "door");
+    EXPECT_TRUE(list[0].toObject()["state"].toObject().contains(QStringLiteral("online")));
+
+    const HttpReply before = http_.Get(QStringLiteral("/api/signs/hall/screen.png"));
+    EXPECT_EQ(before.status, 404);
+    EXPECT_TRUE(before.error().contains(QStringLiteral("nothing was sent")));
+
+    const HttpReply sent = http_.Post(QStringLiteral("/api/signs/hall/text"),
+                                      R"({"text": "Line 3 stopped", "effect": 0})");
+    ASSERT_EQ(sent.status, 202) << sent.body.toStdString();
+    EXPECT_EQ(sent.json()["queued"], true);
+    ASSERT_TRUE(WaitState(QStringLiteral("hall"), [](const QJsonObject& s) {
+        return Showing(s) == "Line 3 stopped" && Settled(s);
+    })) << State(QStringLiteral("hall"))["last_send"].toObject()["reason"].toString().toStdString();
+    EXPECT_TRUE(WaitTransfers(hall, 1));
+    EXPECT_EQ(Transfers(door), 0);
+
+    const QImage first = LiveView(QStringLiteral("hall"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first, CardPicture(hall));
+
+    ASSERT_EQ(http_.Post(QStringLiteral("/api/signs/hall/text"), R"({"text": "再见 bye"})").status,
+              202);
+    ASSERT_TRUE(WaitState(QStringLiteral("hall"), [](const QJsonObject& s) {
+        return Showing(s) == "再见 bye" && Settled(s);
+    }));
+    ASSERT_TRUE(WaitTransfers(hall, 2));
+    const QImage second = LiveView(QStringLiteral("hall"));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, CardPicture(hall));
+}
+
+TEST_F(ConsoleApiTest, BadOrders_RefusedWithReasonAndStatus_NothingSent) {
+    SimCard hall;
+    Start({Sign("hall", hall)});
+    struct Case {
+        const char* method;
+        const char* path;
+        QByteArray body;
+        QByteArray type;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        int status;
+        const char* reason;
+    };
+    const QByteArray longText = R"({"text": ")" + QByteArray(5000, 'x') + R"("})";
+    const Case cases[] = {
+        {"GET", "/api/signs/nowhere", {}, {}, {}, 404, "no sign \"nowhere\""},
+        {"POST",
+         "/api/signs/nowhere/text",
+         R"({"text": "x"})",
+         "application/json",
+         {},
+         404,
+         "no sign"},
+        {"GET", "/api/nothing", {}, {}, {}, 404, "nothing at /api/nothing"},
+        {"POST",
+         "/api/signs/hall/text",
+         "not json",
+         "application/json",
+         {},
+         400,
+         "not a JSON object"},
+        {"POST",
+         "/api/signs/hall/text",
+         R"({"text": "x"})",
+         "text/plain",
+         {},
+         415,
+         "application/json"},
+        {"POST", "/api/signs/hall/text", R"({"effect": 1})", "application/json", {}, 422, "needs"},
+        {"POST",
+         "/api/signs/hall/text",
+         R"({"text": "x", "effect": "wobble"})",
+         "application/json",
+         {},
+         422,
+         "unknown effect \"wobble\""},
+        {"POST", "/api/signs/hall/text", longText, "application/json", {}, 422, "bytes"},
+        {"GET", "/api/signs/hall/text", {}, {}, {}, 405, "GET is not taken"},
+        {"POST",
+         "/api/signs/hall/notice",
+         R"({"text": "x", "seconds": 0})",
+         "application/json",
+         {},
+         422,
+         "seconds must be 1 to 3600"},
+        {"POST",
+         "/api/signs/hall/notice",
+         R"({"seconds": 5})",
+         "application/json",
+         {},
+         422,
+         "needs a \"text\""},
+        {"POST",
+         "/api/signs/hall/power",
+         R"({"power": "MAYBE"})",
+         "application/json",
+         {},
+         422,
+         "ON\" or \"OFF"},
+        {"PUT", "/api/signs/hall/project", "garbage", "application/octet-stream", {}, 422, "损坏"},
+        {"PUT",
+         "/api/signs/hall/project",
+         "garbage",
+         "multipart/form-data; boundary=x",
+         {},
+         415,
+         "octet-stream"},
+        {"PUT",
+         "/api/signs/hall/schedule",
+         R"({"entries": [{"name": "x", "from": "25:00"}]})",
+         "application/json",
+         {},
+         422,
+         "entry \"x\""},
+        {"PUT",
+         "/api/signs/hall/fields/a+b",
+         R"({"value": "1"})",
+         "application/json",
+         {},
+         422,
+         "field order"},
+        {"PUT",
+         "/api/signs/hall/fields/dish",
+         R"({"value": 5})",
+         "application/json",
+         {},
+         422,
+         "\"value\""},
+        {"POST",
+         "/api/signs/hall/text",
+         R"({"text": "x"})",
+         "application/json",
+         {{"Origin", "http://evil.example"}},
+         403,
+         "another site"},
+    };
+    for (const Case& c : cases) {
+        const HttpReply reply =
+            http_.Send(c.method, QString::fromUtf8(c.path), c.body, c.type, c.headers);
+        EXPECT_EQ(reply.status, c.status)
+            << c.method << ' ' << c.path << ": " << reply.body.toStdString();
+        EXPECT_TRUE(reply.error().contains(QString::fromUtf8(c.reason)))
+            << c.method << ' ' << c.path << ": " << reply.body.toStdString();
+        EXPECT_TRUE(reply.contentType.startsWith("application/json")) << c.path;
+    }
+    // A refusal is reported in the state as the MQTT road reports it.
+    EXPECT_EQ(State(QStringLiteral("hall"))["last_send"].toObject()["result"], "refused");
+    EXPECT_EQ(Transfers(hall), 0);
+}
+
+TEST_F(ConsoleApiTest, NoticePowerClockProjectScheduleFields_EachReachesTheCard) {
+    SimCard hall;
+    Start({Sign("hall", hall)});
+    const QString sign = QStringLiteral("hall");
+
+    ASSERT_EQ(http_.Post("/api/signs/hall/power", R"({"power": "OFF"})").status, 202);
+    ASSERT_TRUE(WaitState(sign, [](const QJsonObject& s) { return s["power"] == "OFF"; }));
+    EXPECT_FALSE(hall.host()
+                     .Inspect([](const cardsim::CardSimulator& c) { return c.power(); })
+                     .value_or(true));
+
+    ASSERT_EQ(http_.Send("POST", "/api/signs/hall/clock", {}, {}).status, 202);
+    EXPECT_TRUE(hall.host().WaitUntil(
+        [](const cardsim::CardSimulator& c) { return c.clock().has_value(); }, kCardWait));
+
+    const HttpReply project =
+        http_.Send("PUT", "/api/signs/hall/project", ReadExample("single_line.pro"),
+                   "application/octet-stream");
+    ASSERT_EQ(project.status, 202) << project.body.toStdString();
+    ASSERT_TRUE(WaitState(sign, [](const QJsonObject& s) {
+        return s["showing"].toObject()["kind"] == "project" && Settled(s);
+    }));
+    EXPECT_EQ(LiveView(sign), CardPicture(hall));
+
+    const QByteArray schedule =
+        R"({"entries": [{"name": "menu", "days": ["mon","tue","wed","thu","fri","sat","sun"], "text": "Menu {field:dish}", "priority": 2}]})";
+    ASSERT_EQ(http_.Put("/api/signs/hall/schedule", schedule).status, 202);
+    ASSERT_EQ(http_.Put("/api/signs/hall/fields/dish", R"({"value": "面条"})").status, 202);
+    ASSERT_TRUE(WaitState(sign, [](const QJsonObject& s) {
+        return s["schedule"].toObject()["active"] == "menu" && Showing(s) == "Menu 面条" &&
+               Settled(s);
+    })) << Showing(State(sign)).toStdString();
+    const QJsonObject back = http_.Get("/api/signs/hall/schedule").json();
+    ASSERT_EQ(back["entries"].toArray().size(), 1);
+    EXPECT_EQ(back["entries"][0]["name"], "menu");
+    EXPECT_EQ(back["entries"][0]["text"], "Menu {field:dish}");
+    EXPECT_EQ(back["entries"][0]["days"].toArray().size(), 7);
+
+    ASSERT_EQ(
+        http_.Post("/api/signs/hall/notice", R"({"text": "Fire drill", "seconds": 1})").status,
+        202);
+    ASSERT_TRUE(WaitState(sign, [](const QJsonObject& s) {
+        return s["showing"].toObject()["kind"] == "notice" && Showing(s) == "Fire drill";
+    }));
+    // After its second the schedule's show comes back.
+    ASSERT_TRUE(WaitState(
+        sign, [](const QJsonObject& s) { return Showing(s) == "Menu 面条" && Settled(s); }));
+
+    ASSERT_EQ(http_.Send("DELETE", "/api/signs/hall/schedule", {}, {}).status, 202);
+    ASSERT_TRUE(WaitState(sign, [](const QJsonObject& s) { return s["schedule"].isNull(); }));
+    EXPECT_TRUE(http_.Get("/api/signs/hall/schedule").json()["entries"].toArray().isEmpty());
+}
+
+TEST_F(ConsoleApiTest, EventStream_StartsWithEverySign_FollowsEachChange) {
+    SimCard hall, door;
+    Start({Sign("hall", hall), Sign("door", door)});
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/api/events")
+                 .arg(agent_.Log()
+                          .section(QStringLiteral("console on http://127.0.0.1:"), 1)
+                          .section(u'/', 0, 0))));
+    std::unique_ptr<QNetworkReply> events(network.get(request));
+    QByteArray seen;
+    const auto waitFor = [&](const QByteArray& text) {
+        for (int i = 0; i < 300 && !seen.contains(text); ++i) {
+            QEventLoop loop;
+            QObject::connect(events.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+            seen += events->readAll();
+        }
+        return seen.contains(text);
+    };
+    ASSERT_TRUE(waitFor(R"("name":"door")")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("event: state\ndata: {"));
+    EXPECT_TRUE(seen.contains(R"("name":"hall")"));
+    EXPECT_EQ(events->header(QNetworkRequest::ContentTypeHeader).toString(), "text/event-stream");
+
+    ASSERT_EQ(http_.Post("/api/signs/door/text", R"({"text": "Open"})").status, 202);
+    EXPECT_TRUE(waitFor(R"("text":"Open")")) << seen.toStdString();
+    events->abort();
+}
+
+TEST_F(ConsoleApiTest, PageAndDescription_ServedFromTheProgram) {
+    SimCard hall;
+    Start({Sign("hall", hall)});
+    const HttpReply page = http_.Get("/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.contentType.startsWith("text/html"));
+    EXPECT_TRUE(page.body.contains("/console.js"));
+    EXPECT_EQ(http_.Get("/console.js").status, 200);
+    EXPECT_EQ(http_.Get("/console.css").status, 200);
+    const QJsonObject api = http_.Get("/api/openapi.json").json();
+    EXPECT_EQ(api["openapi"].toString().left(2), "3.");
+    for (const char* path : {"/api/signs", "/api/signs/{name}/text", "/api/signs/{name}/screen.png",
+                             "/api/signs/{name}/schedule", "/api/events"})
+        EXPECT_TRUE(api["paths"].toObject().contains(QString::fromUtf8(path))) << path;
+    EXPECT_EQ(http_.Send("POST", "/", "{}").status, 405);
+}
+
+TEST_F(ConsoleApiTest, BeyondLoopbackWithoutAccess_RefusesToStart) {
+    SimCard hall;
+    agent_.Start({"--broker", "none", "--http", "0.0.0.0:0", "--sign", Sign("hall", hall)}, home_);
+    EXPECT_TRUE(agent_.WaitForLog(QStringLiteral("open to the network")));
+    EXPECT_EQ(agent_.Terminate(), 1);
+    EXPECT_TRUE(agent_.Log().contains(QStringLiteral("open to the network")))
+        << agent_.Log().toStdString();
+    EXPECT_FALSE(agent_.Log().contains(QStringLiteral("console on http")));
+}
+
+TEST_F(ConsoleApiTest, BeyondLoopbackWithToken_OnlyTheTokenGetsIn_SenderLogged_SecretNot) {
+    SimCard hall;
+    const QByteArray token = "Zk3-only-for-this-test";
+    const QString hash =
+        QStringLiteral("sha256:") +
+        QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+    QFile file(home_.path() + QStringLiteral("/agent.toml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[http]\nlisten = \"0.0.0.0:0\"\ntoken_hashes = [\"%1\"]\n")
+                   .arg(hash)
+                   .toUtf8());
+    file.close();
+    Start({Sign("hall", hall)}, {"--config", file.fileName(), "--broker", "none"});
+
+    const HttpReply anonymous = http_.Get("/api/signs");
+    EXPECT_EQ(anonymous.status, 401);
+    EXPECT_EQ(http_.Get("/").status, 401);
+    EXPECT_EQ(http_.Send("GET", "/api/signs", {}, {}, {{"Authorization", "Bearer wrong"}}).status,
+              401);
+    EXPECT_EQ(http_.Send("POST", "/api/signs/hall/text", R"({"text": "x"})").status, 401);
+    EXPECT_EQ(
+        http_.Send("GET", "/api/signs", {}, {}, {{"Authorization", "Bearer " + token}}).status,
+        200);
+    const HttpReply sent = http_.Send("POST", "/api/signs/hall/text", R"({"text": "hi"})",
+                                      "application/json", {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(sent.status, 202);
+    EXPECT_TRUE(agent_.WaitForLog(QStringLiteral("text for hall from http token 1 (127.0.0.1)")))
+        << agent_.Log().toStdString();
+    EXPECT_FALSE(agent_.Log().contains(QString::fromLatin1(token)));
+}
+
+TEST_F(ConsoleApiTest, HttpAndMqttOrdersOnOneSign_OneQueue_NewestShown_BothRoadsAgree) {
+    MosquittoBroker broker;
+    if (!broker.available())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("#"));
+    SimCard hall;
+    Start({Sign("hall", hall)}, {"--broker", broker.url(), "--prefix", "test", "--agent-id", "c1",
+                                 "--http", "127.0.0.1:0"});
+    ASSERT_TRUE(watcher.WaitFor(QStringLiteral("test/agent/c1/status"),
+                                [](const QByteArray& p) { return p == "online"; }));
+    for (int i = 0; i < 6; ++i) {
+        watcher.Publish(QStringLiteral("test/hall/text/set"),
+                        QStringLiteral("mqtt %1").arg(i).toUtf8());
+        ASSERT_EQ(http_
+                      .Post("/api/signs/hall/text",
+                            QStringLiteral(R"({"text": "http %1"})").arg(i).toUtf8())
+                      .status,
+                  202);
+    }
+    // The broker's order may still be on its way: the last word is the HTTP one sent after
+    // the MQTT one was seen in the state.
+    ASSERT_TRUE(WaitState(QStringLiteral("hall"), [](const QJsonObject& s) {
+        return Showing(s).startsWith("mqtt 5") || Showing(s) == "http 5";
+    }));
+    ASSERT_EQ(http_.Post("/api/signs/hall/text", R"({"text": "final"})").status, 202);
+    ASSERT_TRUE(WaitState(QStringLiteral("hall"), [](const QJsonObject& s) {
+        return Showing(s) == "final" && Settled(s);
+    }));
+    EXPECT_TRUE(watcher.WaitForJson(QStringLiteral("test/hall/state"), [](const QJsonObject& s) {
+        return Showing(s) == "final" && s["queue"] == 0;
+    }));
+    // One exchange at a time, newest wins: far fewer sends than orders.
+    EXPECT_LT(Transfers(hall), 13);
+    EXPECT_EQ(LiveView(QStringLiteral("hall")), CardPicture(hall));
+    EXPECT_TRUE(
+        agent_.Log().contains(QStringLiteral("text for hall from http loopback (127.0.0.1)")));
+}
+
+}  // namespace
+}  // namespace ledsign::test
