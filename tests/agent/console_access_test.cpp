@@ -3,6 +3,8 @@
 
 #include <QJsonDocument>
 
+#include "agent/command_line.h"
+#include "agent/config_file.h"
 #include "console/http_access.h"
 #include "console/schedule_json.h"
 #include "model/access_password.h"
@@ -103,6 +105,47 @@ TEST(ConsoleAccess, WhoSentIt_BasicAndBearer_WrongOnesRefused) {
     HttpAccess open{agent::HttpConfig()};
     EXPECT_FALSE(open.required());
     EXPECT_EQ(open.Who({}), QStringLiteral("loopback"));
+}
+
+TEST(ConsoleSettings, HttpTableAndOption_Read_InlinePasswordRefused) {
+    const agent::ConfigRead read = agent::ParseConfigText(R"(
+[http]
+listen = "0.0.0.0:8443"
+user = "ops"
+password_hash = "pbkdf2-sha256$1000$c2FsdA==$aGFzaA=="
+token_hashes = ["sha256:00"]
+certificate = "tls/console.pem"
+private_key = "tls/console.key"
+
+[[sign]]
+name = "hall"
+port = "/dev/ttyUSB0"
+)",
+                                                          QStringLiteral("/etc/ledsign"));
+    ASSERT_TRUE(read) << read.errors.front().message.toStdString();
+    const agent::HttpConfig& http = read.config.http;
+    EXPECT_EQ(http.listen, QStringLiteral("0.0.0.0:8443"));
+    EXPECT_EQ(http.user, QStringLiteral("ops"));
+    EXPECT_EQ(http.tokenHashes, QStringList{QStringLiteral("sha256:00")});
+    EXPECT_EQ(http.certificate, QStringLiteral("/etc/ledsign/tls/console.pem"));
+    EXPECT_EQ(http.privateKey, QStringLiteral("/etc/ledsign/tls/console.key"));
+
+    agent::AgentConfig config = read.config;
+    const agent::CommandLine line =
+        agent::ParseCommandLine({QStringLiteral("--http"), QStringLiteral("127.0.0.1:9000")});
+    ASSERT_TRUE(line.errors.isEmpty());
+    EXPECT_TRUE(agent::ApplyCommandLine(line, config).empty());
+    EXPECT_EQ(config.http.listen, QStringLiteral("127.0.0.1:9000"));
+    EXPECT_EQ(config.http.user, QStringLiteral("ops"));  // the file's access stays
+
+    const agent::ConfigRead inline_ = agent::ParseConfigText(
+        "[http]\nlisten = \"127.0.0.1:1\"\npassword = \"hunter2\"\nport = 1\n",
+        QStringLiteral("/"));
+    ASSERT_EQ(inline_.errors.size(), 2u);
+    EXPECT_TRUE(inline_.errors[0].message.contains(QStringLiteral("password_hash")));
+    EXPECT_EQ(inline_.errors[0].line, 3);
+    EXPECT_TRUE(
+        inline_.errors[1].message.contains(QStringLiteral("unknown setting \"port\" in [http]")));
 }
 
 TEST(ConsoleSchedule, WrittenBackAsTheOrderTakesIt) {

@@ -421,5 +421,44 @@ TEST_F(ConsoleApiTest, HttpAndMqttOrdersOnOneSign_OneQueue_NewestShown_BothRoads
         agent_.Log().contains(QStringLiteral("text for hall from http loopback (127.0.0.1)")));
 }
 
+TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) {
+    MosquittoBroker broker;
+    if (!broker.available())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("#"));
+    SimCard hall, yard;
+    AgentProcess other;
+    TempDir otherHome;
+    other.Start({"--broker", broker.url(), "--prefix", "test", "--agent-id", "far", "--sign",
+                 Sign("yard", yard)},
+                otherHome);
+    ASSERT_TRUE(watcher.WaitFor(QStringLiteral("test/agent/far/status"),
+                                [](const QByteArray& p) { return p == "online"; }));
+    Start({Sign("hall", hall)}, {"--broker", broker.url(), "--prefix", "test", "--agent-id", "near",
+                                 "--http", "127.0.0.1:0"});
+    QJsonArray signs;
+    for (int i = 0; i < 200 && signs.size() < 2; i += 1, QThread::msleep(50))
+        signs = http_.Get("/api/signs").json()["signs"].toArray();
+    ASSERT_EQ(signs.size(), 2) << agent_.Log().toStdString();
+    EXPECT_EQ(signs[0].toObject()["name"], "hall");
+    EXPECT_FALSE(signs[0].toObject().contains(QStringLiteral("remote")));
+    EXPECT_EQ(signs[1].toObject()["name"], "yard");
+    EXPECT_EQ(signs[1].toObject()["remote"], true);
+    EXPECT_EQ(signs[1].toObject()["state"].toObject()["agent"], "far");
+
+    ASSERT_EQ(http_.Post("/api/signs/yard/text", R"({"text": "from afar"})").status, 202);
+    ASSERT_TRUE(WaitState(QStringLiteral("yard"), [](const QJsonObject& s) {
+        return Showing(s) == "from afar" && Settled(s);
+    }));
+    EXPECT_TRUE(WaitTransfers(yard, 1));
+    EXPECT_EQ(Transfers(hall), 0);
+    // Checked here as there, so a bad order is refused at once.
+    EXPECT_EQ(http_.Post("/api/signs/yard/notice", R"({"seconds": 5})").status, 422);
+    EXPECT_EQ(http_.Get("/api/signs/yard/screen.png").status, 404);
+    EXPECT_TRUE(agent_.Log().contains(
+        QStringLiteral("text for yard from http loopback (127.0.0.1), through the broker")));
+}
+
 }  // namespace
 }  // namespace ledsign::test
