@@ -284,7 +284,8 @@ QString Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& 
             break;
         case Verb::kText: {
             const ParsedText text = ParseTextPayload(payload);
-            refusal = text.error.isEmpty() ? sign.shows->SetText(text.text) : text.error;
+            refusal =
+                text.error.isEmpty() ? sign.shows->SetText(text.text, text.enterMode) : text.error;
             break;
         }
         case Verb::kNotify: {

@@ -24,6 +24,24 @@ QString Oversized(qsizetype size) {
         .arg(kMaxTextBytes);
 }
 
+// An "effect" member: an effect code or its name; the reason it is refused in error.
+std::optional<int> ParseEffect(const QJsonValue& effect, QString& error) {
+    if (effect.isDouble() && IsKnownEnterMode(effect.toInt(-1)) &&
+        effect.toDouble() == effect.toInt())
+        return effect.toInt();
+    if (effect.isString()) {
+        for (const EnterModeItem& item : EnterModeList()) {
+            if (EnterModeName(item.value) == effect.toString())
+                return item.value;
+        }
+        error = QStringLiteral("unknown effect \"%1\"").arg(effect.toString());
+    } else if (!effect.isUndefined() && !effect.isNull()) {
+        error = QStringLiteral("effect must be an effect code 0 to %1 or its name")
+                    .arg(kEnterModeCount - 1);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TopicTarget> ParseOrderTopic(const QString& prefix, const QString& topic) {
@@ -83,10 +101,12 @@ ParsedText ParseTextPayload(const QByteArray& payload) {
     if (payload.trimmed().startsWith('{')) {
         const QJsonDocument json = QJsonDocument::fromJson(payload);
         const QJsonValue text = json.object().value(QStringLiteral("text"));
-        if (!json.isObject() || !text.isString())
+        if (!json.isObject() || !text.isString()) {
             parsed.error = QStringLiteral("a JSON text payload needs {\"text\": \"…\"}");
-        else
-            parsed.text = text.toString();
+            return parsed;
+        }
+        parsed.text = text.toString();
+        parsed.enterMode = ParseEffect(json.object().value(QStringLiteral("effect")), parsed.error);
         return parsed;
     }
     if (!DecodeUtf8(payload, parsed.text))
@@ -115,24 +135,8 @@ ParsedNotice ParseNoticePayload(const QByteArray& payload) {
         return notice;
     }
     notice.text = text.toString();
-    const QJsonValue effect = object.value(QStringLiteral("effect"));
-    if (effect.isDouble() && IsKnownEnterMode(effect.toInt(-1)) &&
-        effect.toDouble() == effect.toInt()) {
-        notice.enterMode = effect.toInt();
-    } else if (effect.isString()) {
-        bool found = false;
-        for (const EnterModeItem& item : EnterModeList()) {
-            if (EnterModeName(item.value) == effect.toString()) {
-                notice.enterMode = item.value;
-                found = true;
-            }
-        }
-        if (!found)
-            notice.error = QStringLiteral("unknown effect \"%1\"").arg(effect.toString());
-    } else if (!effect.isUndefined()) {
-        notice.error = QStringLiteral("effect must be an effect code 0 to %1 or its name")
-                           .arg(kEnterModeCount - 1);
-    }
+    notice.enterMode =
+        ParseEffect(object.value(QStringLiteral("effect")), notice.error).value_or(0);
     const QJsonValue seconds = object.value(QStringLiteral("seconds"));
     if (!seconds.isUndefined()) {
         const double value = seconds.toDouble(-1);

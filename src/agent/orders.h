@@ -32,10 +32,11 @@ QString VerbName(Verb verb);
 
 struct ParsedText {
     QString text;
-    QString error;  // set when the payload is refused
+    std::optional<int> enterMode;  // none: the text area's own effect stays
+    QString error;                 // set when the payload is refused
 };
 
-// Plain UTF-8 text, or a JSON object {"text": "…"}.
+// Plain UTF-8 text, or a JSON object {"text": "…", "effect": 17 or "向左连续移动"}.
 ParsedText ParseTextPayload(const QByteArray& payload);
 
 struct ParsedNotice {

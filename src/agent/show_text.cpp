@@ -88,7 +88,7 @@ QString PlainText(const std::string& richText) {
     return FromAnsi(text).trimmed();
 }
 
-bool PutText(ProjectModel& project, const QString& text) {
+bool PutText(ProjectModel& project, const QString& text, std::optional<int> enterMode) {
     CText* area = FirstTextArea(project);
     if (!area) {
         ProgramNode* first = project.ProgramAt(0);
@@ -102,6 +102,8 @@ bool PutText(ProjectModel& project, const QString& text) {
     }
     area->SetRichTextBytes(
         PlainTextRtf(text, FirstRunFormat(area->RichTextBytes()), area->Height()));
+    if (enterMode)
+        area->EnterMode = *enterMode;
     return true;
 }
 

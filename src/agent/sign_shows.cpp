@@ -49,8 +49,9 @@ QString SignShows::SetProject(const QByteArray& document) {
     return {};
 }
 
-QString SignShows::SetText(const QString& text) {
+QString SignShows::SetText(const QString& text, std::optional<int> enterMode) {
     baseText_ = text;
+    baseEffect_ = enterMode;
     ordered_ = true;
     Update(true);
     return {};
@@ -115,15 +116,15 @@ QString SignShows::SetField(const QString& name, const QByteArray& value) {
 
 std::optional<SignShows::Made> SignShows::Make(const std::string& xml,
                                                const std::optional<QString>& text,
-                                               const QString& kind, const QDateTime& now,
-                                               QString* why) const {
+                                               std::optional<int> enterMode, const QString& kind,
+                                               const QDateTime& now, QString* why) const {
     ProjectModel project;
     project.screen = worker_.SignScreen();
     if (xml.empty())
         project.MakeDefault();
     else if (!LoadProjectFromBytes(xml, project))
         project.MakeDefault();  // checked when it was taken: cannot happen
-    if (text && !PutText(project, FillPlaceholders(*text, now, fields_))) {
+    if (text && !PutText(project, FillPlaceholders(*text, now, fields_), enterMode)) {
         *why = QStringLiteral("the show has no room for a text area");
         return std::nullopt;
     }
@@ -135,6 +136,7 @@ void SignShows::Update(bool force) {
     const int due = schedule_.DueAt(now);
     std::string xml = baseXml_;
     std::optional<QString> text = baseText_;
+    std::optional<int> enterMode = baseEffect_;
     QString kind = baseText_ ? QStringLiteral("text") : QStringLiteral("project");
     if (due >= 0) {
         const ScheduleEntry& entry = schedule_.entries()[due];
@@ -142,13 +144,14 @@ void SignShows::Update(bool force) {
         if (!entry.projectXml.empty())
             xml = entry.projectXml;
         text = entry.text;
+        enterMode.reset();
         kind = QStringLiteral("schedule");
     }
     const bool clockShown = text && UsesClock(*text);
     const bool wanted = ordered_ || due >= 0 || !lastXml_.empty();
     if (wanted) {
         QString why;
-        if (const auto made = Make(xml, text, kind, now, &why)) {
+        if (const auto made = Make(xml, text, enterMode, kind, now, &why)) {
             if (force || made->xml != lastXml_) {
                 lastXml_ = made->xml;
                 worker_.SetShow(made->xml, made->kind, made->text);

@@ -37,7 +37,8 @@ class SignShows : public QObject {
 
     // Orders; each returns why it was refused (nothing changed), else empty.
     QString SetProject(const QByteArray& document);
-    QString SetText(const QString& text);
+    // enterMode: the effect the text enters by; none keeps the text area's.
+    QString SetText(const QString& text, std::optional<int> enterMode = std::nullopt);
     // An empty payload goes back to the configured schedule.
     QString SetSchedule(const QByteArray& payload);
     // An empty value removes the field.
@@ -63,7 +64,8 @@ class SignShows : public QObject {
         QString text;
     };
     std::optional<Made> Make(const std::string& xml, const std::optional<QString>& text,
-                             const QString& kind, const QDateTime& now, QString* why) const;
+                             std::optional<int> enterMode, const QString& kind,
+                             const QDateTime& now, QString* why) const;
     void Arm(const QDateTime& now, bool clockShown);
 
     SignWorker& worker_;
@@ -74,6 +76,7 @@ class SignShows : public QObject {
     QString scheduleError_;
     std::string baseXml_;  // empty: the sign's default show
     std::optional<QString> baseText_;
+    std::optional<int> baseEffect_;
     // The show ordered before the last project, for when the card refuses that project.
     std::string keptXml_;
     std::optional<QString> keptText_;

@@ -349,15 +349,6 @@ ConsoleServer::Reply ConsoleServer::SignRoute(const QHttpServerRequest& request,
             return *refused;
         if (!json.value(QStringLiteral("text")).isString())
             return error(422, QStringLiteral("a text order needs {\"text\": \"…\"}"));
-        const QJsonValue effect = json.value(QStringLiteral("effect"));
-        if (!effect.isUndefined() && !effect.isNull()) {
-            // Checked as a notice's effect is, so both roads take the same names and codes.
-            const agent::ParsedNotice check =
-                agent::ParseNoticePayload(JsonBody({{QStringLiteral("text"), QStringLiteral("-")},
-                                                    {QStringLiteral("effect"), effect}}));
-            if (!check.error.isEmpty())
-                return error(422, check.error);
-        }
         return OrderReply(sign, Verb::kText, body, who);
     }
     if (path.size() == 2 && what == QStringLiteral("notice")) {

@@ -121,6 +121,28 @@ TEST_F(ConsoleApiTest, TextOrder_ReachesOnlyItsCard_LiveViewIsWhatTheCardShows) 
     EXPECT_EQ(second, CardPicture(hall));
 }
 
+TEST_F(ConsoleApiTest, TextEffect_ChangesHowTheShowPlays_PreviewFollows) {
+    SimCard hall;
+    Start({Sign("hall", hall)});
+    const auto frames = [&](const char* body, int transfers) {
+        EXPECT_EQ(http_.Post("/api/signs/hall/text", body).status, 202) << body;
+        EXPECT_TRUE(WaitTransfers(hall, transfers));
+        EXPECT_TRUE(
+            WaitState(QStringLiteral("hall"), [](const QJsonObject& s) { return Settled(s); }));
+        const HttpReply preview = http_.Get("/api/signs/hall/preview.json");
+        EXPECT_EQ(preview.status, 200) << preview.body.toStdString();
+        const QJsonObject json = preview.json();
+        const QImage strip = QImage::fromData(http_.Get("/api/signs/hall/preview.png").body, "PNG");
+        const int count = static_cast<int>(json["durations"].toArray().size());
+        EXPECT_EQ(strip.height(), json["height"].toInt() * count) << body;
+        return count;
+    };
+    const int still = frames(R"({"text": "Hi", "effect": 0})", 1);
+    const int moving = frames(R"({"text": "Hi", "effect": "向左连续移动"})", 2);
+    EXPECT_GT(moving, still + 5) << still << " " << moving;
+    EXPECT_EQ(http_.Post("/api/signs/hall/text", R"({"text": "Hi", "effect": 99})").status, 422);
+}
+
 TEST_F(ConsoleApiTest, BadOrders_RefusedWithReasonAndStatus_NothingSent) {
     SimCard hall;
     Start({Sign("hall", hall)});
