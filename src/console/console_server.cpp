@@ -155,7 +155,8 @@ bool ConsoleServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     bool streaming = false;
     const bool writes = request.method() != Method::Get && request.method() != Method::Head;
     const QByteArray origin = Header(request, "origin");
-    const auto who = access_.Who(Header(request, "authorization"));
+    const auto who =
+        access_.Who(Header(request, "authorization"), request.remoteAddress().toString());
     if (!who) {
         reply.status = 401;
         reply.body = JsonBody({{QStringLiteral("error"), QStringLiteral("credentials needed")}});

@@ -1,6 +1,7 @@
 #include "http_access.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include "model/access_password.h"
@@ -18,6 +19,9 @@ bool SameBytes(const QByteArray& a, const QByteArray& b) {
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
+
+constexpr qint64 kWrongPasswordPauseMs = 1000;
+constexpr qsizetype kMaxWaitingAddresses = 4096;
 
 bool IsTokenHash(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^sha256:[0-9a-f]{64}$"));
@@ -79,7 +83,7 @@ HttpAccess::HttpAccess(const agent::HttpConfig& http)
     required_ = !user_.isEmpty() || !tokenHashes_.isEmpty();
 }
 
-std::optional<QString> HttpAccess::Who(const QByteArray& authorization) {
+std::optional<QString> HttpAccess::Who(const QByteArray& authorization, const QString& peer) {
     if (!required_)
         return QStringLiteral("loopback");
     const qsizetype space = authorization.indexOf(' ');
@@ -103,8 +107,18 @@ std::optional<QString> HttpAccess::Who(const QByteArray& authorization) {
         return std::nullopt;
     const QByteArray digest = QCryptographicHash::hash(pair, QCryptographicHash::Sha256);
     if (!knownGood_.contains(digest)) {
-        if (!MatchesAccessPasswordHash(passwordHash_, QString::fromUtf8(pair.mid(colon + 1))))
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        const qint64 now = clock.elapsed();
+        if (waitUntilMs_.value(peer, -1) > now)
             return std::nullopt;
+        if (!MatchesAccessPasswordHash(passwordHash_, QString::fromUtf8(pair.mid(colon + 1)))) {
+            if (waitUntilMs_.size() > kMaxWaitingAddresses)
+                waitUntilMs_.clear();
+            waitUntilMs_[peer] = now + kWrongPasswordPauseMs;
+            return std::nullopt;
+        }
         knownGood_.insert(digest);
     }
     return QStringLiteral("user %1").arg(user_);

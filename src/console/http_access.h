@@ -6,6 +6,7 @@
 // Agent's thread.
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QSet>
 #include <QString>
@@ -39,8 +40,10 @@ class HttpAccess {
     bool required() const { return required_; }
 
     // Who sent a request with this Authorization header: "user NAME", "token N" or
-    // "loopback"; none when it is refused.
-    std::optional<QString> Who(const QByteArray& authorization);
+    // "loopback"; none when it is refused. After a wrong password from an address, that
+    // address's next password is not even checked for a second: each check costs the agent's
+    // thread a tenth of a second on purpose, and guessing must not stall the signs.
+    std::optional<QString> Who(const QByteArray& authorization, const QString& peer = {});
 
   private:
     bool required_ = false;
@@ -49,6 +52,7 @@ class HttpAccess {
     QStringList tokenHashes_;
     // Digests of Basic credentials already checked: the slow hash is paid once a client.
     QSet<QByteArray> knownGood_;
+    QHash<QString, qint64> waitUntilMs_;  // by address, monotonic clock
 };
 
 }  // namespace ledsign::console

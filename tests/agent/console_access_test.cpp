@@ -102,6 +102,16 @@ TEST(ConsoleAccess, WhoSentIt_BasicAndBearer_WrongOnesRefused) {
         EXPECT_FALSE(access.Who(refused)) << refused.toStdString();
     }
 
+    // A wrong password makes its address wait before the next one is even checked; another
+    // address is not held up.
+    EXPECT_FALSE(access.Who(basic(QStringLiteral("ops:guess")), QStringLiteral("10.0.0.9")));
+    EXPECT_FALSE(access.Who(basic(QStringLiteral("ops:s3cret 密码 ")), QStringLiteral("10.0.0.9")));
+    HttpAccess fresh(http);
+    EXPECT_FALSE(fresh.Who(basic(QStringLiteral("ops:guess")), QStringLiteral("10.0.0.9")));
+    EXPECT_FALSE(fresh.Who(basic(QStringLiteral("ops:s3cret 密码")), QStringLiteral("10.0.0.9")));
+    EXPECT_EQ(fresh.Who(basic(QStringLiteral("ops:s3cret 密码")), QStringLiteral("10.0.0.8")),
+              QStringLiteral("user ops"));
+
     HttpAccess open{agent::HttpConfig()};
     EXPECT_FALSE(open.required());
     EXPECT_EQ(open.Who({}), QStringLiteral("loopback"));
