@@ -6,7 +6,10 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QThread>
 #include <memory>
 
@@ -402,6 +405,47 @@ TEST_F(ConsoleApiTest, BeyondLoopbackWithToken_OnlyTheTokenGetsIn_SenderLogged_S
     EXPECT_TRUE(agent_.WaitForLog(QStringLiteral("text for hall from http token 1 (127.0.0.1)")))
         << agent_.Log().toStdString();
     EXPECT_FALSE(agent_.Log().contains(QString::fromLatin1(token)));
+}
+
+TEST_F(ConsoleApiTest, CertificateFiles_ServedOverHttps) {
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is not installed: no certificate to try";
+    const QString key = home_.path() + QStringLiteral("/console.key");
+    const QString certificate = home_.path() + QStringLiteral("/console.pem");
+    ASSERT_EQ(
+        QProcess::execute(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                    "-out", certificate, "-days", "1", "-subj", "/CN=127.0.0.1"}),
+        0);
+    QFile file(home_.path() + QStringLiteral("/agent.toml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[http]\nlisten = \"127.0.0.1:0\"\ncertificate = \"console.pem\"\n"
+        "private_key = \"console.key\"\n");
+    file.close();
+    SimCard hall;
+    Start({Sign("hall", hall)}, {"--config", file.fileName(), "--broker", "none"});
+    EXPECT_TRUE(agent_.Log().contains(QStringLiteral("console on https://127.0.0.1:")));
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("https://127.0.0.1:%1/api/signs")
+                 .arg(agent_.Log()
+                          .section(QStringLiteral("console on https://127.0.0.1:"), 1)
+                          .section(u'/', 0, 0))));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(certificate));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(reply->readAll())["signs"].toArray().size(), 1);
+    // Plain HTTP on the same port is no way round it.
+    EXPECT_NE(http_.Get("/api/signs").status, 200);
 }
 
 TEST_F(ConsoleApiTest, HttpAndMqttOrdersOnOneSign_OneQueue_NewestShown_BothRoadsAgree) {
