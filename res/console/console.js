@@ -255,7 +255,12 @@ async function play(card, key) {
   const base = `/api/signs/${encodeURIComponent(card.name)}/preview`;
   const version = `?v=${encodeURIComponent(key)}`;
   const response = await fetch(base + '.json' + version, { credentials: 'same-origin' });
-  if (!response.ok || card.picture !== key) return;
+  if (card.picture !== key) return;
+  if (response.status === 503) {  // being made: the still picture stays meanwhile
+    setTimeout(() => play(card, key), 1000);
+    return;
+  }
+  if (!response.ok) return;
   const { width, height, durations } = await response.json();
   const strip = new Image();
   strip.src = base + '.png' + version;

@@ -1,5 +1,7 @@
 #include "console_server.h"
 
+#include <malloc.h>
+
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -93,12 +95,20 @@ ConsoleServer::ConsoleServer(agent::Agent& agent, const agent::AgentConfig& conf
         while (hasPendingWebSocketConnections())
             nextPendingWebSocketConnection()->close();
     });
+    animatorContext_ = new QObject;
+    animatorContext_->moveToThread(&animator_);
+    connect(&animator_, &QThread::finished, animatorContext_, &QObject::deleteLater);
+    animator_.setObjectName(QStringLiteral("console animator"));
+    animator_.start(QThread::LowPriority);
     auto* keepAlive = new QTimer(this);
     connect(keepAlive, &QTimer::timeout, this, [this] { SendEvent({}, {}); });
     keepAlive->start(kKeepAliveMs);
 }
 
-ConsoleServer::~ConsoleServer() = default;
+ConsoleServer::~ConsoleServer() {
+    animator_.quit();
+    animator_.wait();
+}
 
 bool ConsoleServer::Start(QString* why) {
     const auto listen = ParseListenAddress(http_.listen, why);
@@ -463,10 +473,16 @@ ConsoleServer::Reply ConsoleServer::Animation(const QString& sign, bool strip) {
                 JsonBody({{QStringLiteral("error"),
                            QStringLiteral("nothing was sent to this sign yet")}}),
                 {}};
-    Played& played = animations_[sign];
-    if (played.xml != xml || played.animation.empty()) {
-        played.animation = AnimateShow(xml);
-        played.xml = xml;
+    const Played& played = animations_[sign];
+    if (!played.played || played.xml != xml) {
+        Prepare(sign);
+        Reply reply{
+            503,
+            {},
+            JsonBody({{QStringLiteral("error"), QStringLiteral("the preview is being made")}}),
+            {}};
+        reply.headers.emplaceBack("Retry-After", "1");
+        return reply;
     }
     const ShowAnimation& animation = played.animation;
     if (animation.empty())
@@ -485,6 +501,32 @@ ConsoleServer::Reply ConsoleServer::Animation(const QString& sign, bool strip) {
                       {QStringLiteral("height"), animation.height},
                       {QStringLiteral("durations"), durations}}),
             {}};
+}
+
+void ConsoleServer::Prepare(const QString& sign) {
+    std::string xml = agent_.ShownXml(sign);
+    Played& played = animations_[sign];
+    if (xml.empty() || (played.played && played.xml == xml) || played.makingXml == xml)
+        return;
+    played.makingXml = xml;
+    QMetaObject::invokeMethod(animatorContext_, [this, sign, xml = std::move(xml)] {
+        ShowAnimation animation = AnimateShow(xml);
+        // The frames are gone; hand their heap back rather than keep it for the next show.
+        malloc_trim(0);
+        QMetaObject::invokeMethod(
+            this,
+            [this, sign, xml, animation = std::move(animation)] {
+                Played& played = animations_[sign];
+                if (played.makingXml != xml)
+                    return;  // a newer show is on its way
+                played.makingXml.clear();
+                played.xml = xml;
+                played.animation = animation;
+                played.played = true;
+                SendEvent("preview", JsonBody({{QStringLiteral("name"), sign}}));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ConsoleServer::OpenEvents(QTcpSocket* socket) {
@@ -507,6 +549,8 @@ void ConsoleServer::OnStateChanged(const QString& sign, const QByteArray& state)
         SendEvent("gone", JsonBody({{QStringLiteral("name"), sign}}));
         return;
     }
+    if (agent_.SignNames().contains(sign))
+        Prepare(sign);
     QJsonObject event{{QStringLiteral("name"), sign},
                       {QStringLiteral("state"), QJsonDocument::fromJson(state).object()}};
     if (!agent_.SignNames().contains(sign))

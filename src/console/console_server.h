@@ -9,7 +9,8 @@
 //   GET  /api/signs/{name}              one sign
 //   GET  /api/signs/{name}/screen.png   the page the card shows now
 //   GET  /api/signs/{name}/preview.json the show played as the preview plays it: frame size
-//                                       and durations; preview.png holds the frames
+//                                       and durations; preview.png holds the frames (503
+//                                       while it is being made: ask again after a second)
 //   POST /api/signs/{name}/text         {"text", "effect"}
 //   POST /api/signs/{name}/notice       {"text", "effect", "seconds"}
 //   PUT  /api/signs/{name}/project      a .pro document
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QThread>
 #include <string>
 
 #include "agent/agent.h"
@@ -94,10 +96,17 @@ class ConsoleServer : public QAbstractHttpServer {
     struct Played {
         std::string xml;
         ShowAnimation animation;
+        bool played = false;    // animation is of xml (possibly empty: cannot be played)
+        std::string makingXml;  // the show being played on the animator, empty for none
     };
     Reply Animation(const QString& sign, bool strip);
-    QHash<QString, Played> animations_;  // the last show played of each sign
-    QHash<QString, Shown> pictures_;     // the last picture made of each sign's show
+    // Plays the sign's show on the animator unless it is played or being played already.
+    void Prepare(const QString& sign);
+    // Playing a show takes a good part of a second: never on the agent's thread.
+    QThread animator_;
+    QObject* animatorContext_ = nullptr;  // lives on animator_
+    QHash<QString, Played> animations_;   // the last show played of each sign
+    QHash<QString, Shown> pictures_;      // the last picture made of each sign's show
 };
 
 }  // namespace ledsign::console

@@ -132,7 +132,12 @@ TEST_F(ConsoleApiTest, TextEffect_ChangesHowTheShowPlays_PreviewFollows) {
         EXPECT_TRUE(WaitTransfers(hall, transfers));
         EXPECT_TRUE(
             WaitState(QStringLiteral("hall"), [](const QJsonObject& s) { return Settled(s); }));
-        const HttpReply preview = http_.Get("/api/signs/hall/preview.json");
+        HttpReply preview;
+        for (int i = 0; i < 600; ++i, QThread::msleep(50)) {
+            preview = http_.Get("/api/signs/hall/preview.json");
+            if (preview.status != 503)
+                break;
+        }
         EXPECT_EQ(preview.status, 200) << preview.body.toStdString();
         const QJsonObject json = preview.json();
         const QImage strip = QImage::fromData(http_.Get("/api/signs/hall/preview.png").body, "PNG");
