@@ -4,6 +4,15 @@
 // resident memory with the console on and 50 signs.
 //
 // Goals: load < 1 s, live view < 200 ms after the send completes, memory < 60 MB.
+//
+// Figures (Release, 2 shared cores, simulated cards, single_line.pro on every sign):
+// - page load with 50 signs: 0.97 s the first time (stills made on request, previews still
+//   being made answer 503 at once), 0.5-0.6 s after.
+// - live view after a send: 13-22 ms.
+// - memory: 79 MB once every sign's show was played for its preview, 92 MB after the page was
+//   loaded; the agent without the console takes 37 MB with 50 signs (agent_bench). The goal
+//   of 60 MB is not met: the previews' playing and the stills' compile load the fonts on two
+//   more threads (the animator, the agent's own) and keep their glyph caches.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 

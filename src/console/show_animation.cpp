@@ -34,7 +34,9 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
     for (; tick < limitTicks; ++tick) {
         const PreviewPaint paint = player.Paint();
         for (const PreviewPhase& phase : paint.phases) {
-            const QImage frame = phase.image.copy(led).convertToFormat(QImage::Format_RGB32);
+            // A byte a dot: the sign's few colours fit a palette, and 400 frames stay small.
+            const QImage frame = phase.image.copy(led).convertToFormat(
+                QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
             if (!frames.empty() &&
                 (frame == frames.back() || static_cast<int>(frames.size()) >= maxFrames)) {
                 animation.durationsMs.back() += phase.durationMs;
@@ -49,10 +51,12 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
     if (frames.empty())
         return animation;
     QImage strip(width, height * static_cast<int>(frames.size()), QImage::Format_RGB32);
-    QPainter painter(&strip);
-    for (size_t i = 0; i < frames.size(); ++i)
-        painter.drawImage(0, height * static_cast<int>(i), frames[i]);
-    painter.end();
+    {
+        QPainter painter(&strip);
+        for (size_t i = 0; i < frames.size(); ++i)
+            painter.drawImage(0, height * static_cast<int>(i), frames[i]);
+    }
+    frames.clear();
     QBuffer buffer(&animation.strip);
     buffer.open(QIODevice::WriteOnly);
     if (!strip.save(&buffer, "PNG")) {
