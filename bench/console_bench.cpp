@@ -11,8 +11,8 @@
 // - live view after a send: 13-22 ms.
 // - memory: 79 MB once every sign's show was played for its preview, 92 MB after the page was
 //   loaded; the agent without the console takes 37 MB with 50 signs (agent_bench). The goal
-//   of 60 MB is not met: the previews' playing and the stills' compile load the fonts on two
-//   more threads (the animator, the agent's own) and keep their glyph caches.
+//   of 60 MB is not met; probably because the previews and the stills are drawn on two
+//   more threads (the animator, the agent's own), each loading the fonts again.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
