@@ -116,7 +116,10 @@ function addEntry(card, entry = {}) {
   node.querySelector('.e-to').value = entry.to ?? '';
   node.querySelector('.e-text').value = entry.text ?? '';
   node.querySelector('.e-priority').value = entry.priority ?? 0;
+  // Kept as they came, so that saving the schedule again loses nothing the form has no field for.
   if (entry.project) node.dataset.project = entry.project;
+  if (entry.start_date) node.dataset.startDate = entry.start_date;
+  if (entry.end_date) node.dataset.endDate = entry.end_date;
   node.querySelector('.remove-entry').addEventListener('click', () => {
     node.remove();
     numberEntries(card);
@@ -148,6 +151,8 @@ function scheduleOf(card) {
     if (from || to) { entry.from = from; entry.to = to; }
     if (text) entry.text = text;
     if (node.dataset.project) entry.project = node.dataset.project;
+    if (node.dataset.startDate) entry.start_date = node.dataset.startDate;
+    if (node.dataset.endDate) entry.end_date = node.dataset.endDate;
     entries.push(entry);
   }
   return { entries };
