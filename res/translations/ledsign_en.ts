@@ -289,6 +289,14 @@
         <source>无法保存项目文件 %1：%2</source>
         <translation>Cannot save the project file %1: %2</translation>
     </message>
+    <message>
+        <source>“%1”字号 %2 行高 %3 点，超过区域高度 %4 点，屏上无法显示；字号 %5 可以放下</source>
+        <translation>“%1” at %2 pt is %3 dots high, taller than the area&apos;s %4 dots, and cannot be shown; %5 pt would fit</translation>
+    </message>
+    <message>
+        <source>文本超过%1个字符，超出的部分没有载入。</source>
+        <translation>The text has more than %1 characters; the rest was not loaded.</translation>
+    </message>
 </context>
 <context>
     <name>EnterMode</name>
@@ -532,6 +540,29 @@
     <message>
         <source>删除线</source>
         <translation>Strikeout</translation>
+    </message>
+</context>
+<context>
+    <name>ImportNotes</name>
+    <message>
+        <source>未知格式</source>
+        <translation>unknown format</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：此格式无法显示，未载入</source>
+        <translation>Picture %1 (%2): this format cannot be shown; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：数据超过 1 MiB，未载入</source>
+        <translation>Picture %1 (%2): more than 1 MiB of data; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：数据已损坏，未载入</source>
+        <translation>Picture %1 (%2): the data is damaged; left out</translation>
+    </message>
+    <message>
+        <source>%1 个隐藏字符不显示，未载入</source>
+        <translation>%1 hidden characters are not shown; left out</translation>
     </message>
 </context>
 <context>
@@ -1772,6 +1803,10 @@
         <source>预览</source>
         <translation>Preview</translation>
     </message>
+    <message>
+        <source>第 %1/%2 页</source>
+        <translation>Page %1/%2</translation>
+    </message>
 </context>
 <context>
     <name>SendDialog</name>
@@ -1927,6 +1962,42 @@
     <message>
         <source>修改特技</source>
         <translation>Change Effect</translation>
+    </message>
+    <message>
+        <source>字号过大</source>
+        <translation>Size too large</translation>
+    </message>
+    <message>
+        <source>缩小字号</source>
+        <translation>Shrink to fit</translation>
+    </message>
+    <message>
+        <source>屏上页数</source>
+        <translation>Pages on the sign</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 页</source>
+        <translation>Page %1/%2</translation>
+    </message>
+    <message>
+        <source>空行</source>
+        <translation>An empty line</translation>
+    </message>
+    <message>
+        <source>%1 字号 %2 行高 %3 点，超过区域高度 %4 点；字号 %5 可以放下</source>
+        <translation>%1 at %2 pt is %3 dots high, taller than the area&apos;s %4 dots; %5 pt would fit</translation>
+    </message>
+    <message>
+        <source>%1 字号 %2 行高 %3 点，超过区域高度 %4 点；没有字号可以放下</source>
+        <translation>%1 at %2 pt is %3 dots high, taller than the area&apos;s %4 dots; no size fits</translation>
     </message>
 </context>
 <context>
