@@ -87,8 +87,8 @@ int CLEDRichEditCtrl::Room() const {
     return kMaxChars - (TextLength() - selected);
 }
 
-bool CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
-    const bool whole = ImportRtf(rtf, *document(), defaultFormat_, kMaxChars);
+bool CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo, ImportReport* report) {
+    const bool whole = ImportRtf(rtf, *document(), defaultFormat_, kMaxChars, report);
     if (!keepUndo)
         document()->clearUndoRedoStacks();
     QTextCursor cursor = textCursor();

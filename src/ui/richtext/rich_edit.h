@@ -20,6 +20,7 @@ class QMenu;
 namespace ledsign {
 
 class Prompter;
+struct ImportReport;
 
 // Context menu command ids, kept as each menu action's data.
 enum RichEditCommand : int {
@@ -51,7 +52,8 @@ class CLEDRichEditCtrl : public QTextEdit {
     // Replaces the content with RTF (an area's stored text or a file), characters starting
     // from the default format; the caret ends after the text, the undo history is kept only
     // when keepUndo is set. Takes the first kMaxChars characters; false when there were more.
-    bool LoadRtf(const QByteArray& rtf, bool keepUndo = false);
+    // What the document held that could not be taken goes to report when given.
+    bool LoadRtf(const QByteArray& rtf, bool keepUndo = false, ImportReport* report = nullptr);
     // Cuts the text to kMaxChars characters (never half a surrogate pair); true when there
     // was more. For text loaded from a file, which typing could not have made that long.
     bool CutToLimit();
