@@ -165,19 +165,21 @@ void CDiaShow::paintEvent(QPaintEvent*) {
         PaintPageMarks(painter);
 }
 
-// One small square a page in the right margin, the shown one filled: the still view shows one
-// page of several.
+// One small square a page at the foot of the frame's right strip (under its label), the shown
+// one filled: the still view shows one page of several.
 void CDiaShow::PaintPageMarks(QPainter& painter) const {
     constexpr int kMark = 4;
     constexpr int kPitch = 6;
     const int x = width() - 12;
-    const int fitting = std::max(1, (height() - 6) / kPitch);
+    const int fitting = std::max(1, (height() / 2) / kPitch);
     const int first = std::clamp(stillPage_ - fitting / 2, 0, std::max(0, stillPages_ - fitting));
-    painter.setPen(Qt::yellow);
-    for (int i = first; i < std::min(stillPages_, first + fitting); ++i) {
-        const QRect mark(x, 3 + (i - first) * kPitch, kMark, kMark);
+    const int last = std::min(stillPages_, first + fitting);
+    const int top = height() - 6 - (last - first) * kPitch;
+    painter.setPen(Qt::black);
+    for (int i = first; i < last; ++i) {
+        const QRect mark(x, top + (i - first) * kPitch, kMark, kMark);
         if (i == stillPage_)
-            painter.fillRect(mark.adjusted(0, 0, 1, 1), Qt::yellow);
+            painter.fillRect(mark.adjusted(0, 0, 1, 1), Qt::black);
         else
             painter.drawRect(mark);
     }
