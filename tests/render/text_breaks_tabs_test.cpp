@@ -99,6 +99,24 @@ TEST(TextBreaksTabsTest, RightAlignedLine_CountsTheTabInItsWidth) {
     EXPECT_EQ(LitColumns(RenderPageImage(*area, 0).image), Union({BarAt(64), BarAt(112)}));
 }
 
+TEST(TextBreaksTabsTest, SuperscriptAndSubscript_AreSmallerAtTheTopAndBottomOfTheLine) {
+    for (const int type : {kAreaMultiLine, kAreaSingleLine}) {
+        SCOPED_TRACE(type);
+        auto area = MakeTextArea(
+            type, 64, 16,
+            RichEditDocument(kBar + "\\super " + kBar + "\\sub " + kBar + "\\nosupersub " + kBar));
+        const QImage page = RenderPageImage(*area, 0).image;
+        const std::set<int> normal = LitRows(page.copy(0, 0, 16, 16));
+        const std::set<int> raised = LitRows(page.copy(17, 0, 8, 16));
+        const std::set<int> lowered = LitRows(page.copy(29, 0, 6, 16));
+        ASSERT_FALSE(raised.empty());
+        ASSERT_FALSE(lowered.empty());
+        EXPECT_LT(*raised.rbegin(), *normal.begin()) << "above the normal bar";
+        EXPECT_GT(*lowered.begin(), *normal.rbegin()) << "below the normal bar";
+        EXPECT_LT(*LitColumns(page.copy(16, 0, 12, 16)).rbegin(), 11) << "smaller";
+    }
+}
+
 TEST(TextBreaksTabsTest, Reader_GivesTabAndBreakCharactersAndTheParagraphsStops) {
     RichTextReader reader(RichEditDocument("\\tx720\\tx1440 a\\tab b\\line c"));
     ASSERT_TRUE(reader.IsRichText());
