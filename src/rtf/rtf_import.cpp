@@ -103,8 +103,13 @@ QString CleanText(const QString& text) {
 class RtfImporter {
   public:
     RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base,
-                qsizetype maxChars)
-        : rtf_(rtf), tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
+                qsizetype maxChars, std::vector<LeftOutPicture>* leftOut)
+        : rtf_(rtf),
+          tokens_(rtf),
+          cursor_(&document),
+          base_(base),
+          room_(maxChars),
+          leftOut_(leftOut) {
         GroupState initial;
         initial.bold = base.fontWeight() > QFont::Medium;
         initial.italic = base.fontItalic();
@@ -589,26 +594,29 @@ class RtfImporter {
     }
 
     // The picture group after "\pict": read whole from the bytes, the tokens resuming on its
-    // closing brace. A picture that cannot be decoded is dropped as other readers drop it.
+    // closing brace. A picture that cannot be shown is left out, and said so.
     void ReadPicture() {
         size_t position = tokens_.position();
-        const RtfPicture picture = ReadPictureGroup(rtf_, position);
+        const RtfPicture picture = ReadPictureGroup(rtf_, position, kMaxDocumentPictureBytes);
         tokens_.SkipBytes(static_cast<int64_t>(position - tokens_.position()));
         top().destination = Destination::kSkip;
-        if (!picture.usable())
-            return;
-        FlushText();
-        if (cut_ || room_ < 1 || markBeyondRoom_) {
-            cut_ = true;
-            return;
-        }
         const QTextCharFormat format = FormatOf(top());
-        if (cursor_.block().length() <= 1)
-            cursor_.setBlockCharFormat(format);
-        if (InsertPicture(cursor_, picture, format)) {
+        if (picture.usable()) {
+            FlushText();
+            if (cut_ || room_ < 1 || markBeyondRoom_) {
+                cut_ = true;
+                return;
+            }
+            if (cursor_.block().length() <= 1)
+                cursor_.setBlockCharFormat(format);
+        }
+        const DocumentPicture read = InsertDocumentPicture(cursor_, picture, format, budget_);
+        if (read.inserted) {
             --room_;
             afterParagraph_ = false;
         }
+        if (read.leftOut && leftOut_)
+            leftOut_->push_back(*read.leftOut);
     }
 
     void Paragraph() {
@@ -701,6 +709,8 @@ class RtfImporter {
     qsizetype room_;
     bool cut_ = false;
     bool markBeyondRoom_ = false;  // a paragraph mark came when the room was full
+    PictureBudget budget_;
+    std::vector<LeftOutPicture>* leftOut_;
 };
 
 // Text that is not RTF is taken as plain text: UTF-8 when it is valid UTF-8, else GBK.
@@ -719,7 +729,7 @@ QString DecodePlainText(const QByteArray& bytes) {
 }  // namespace
 
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base,
-               qsizetype maxChars) {
+               qsizetype maxChars, std::vector<LeftOutPicture>* leftOut) {
     document.clear();
     SetCentresLinesVertically(document, false);
     QTextCursor cursor(&document);
@@ -727,7 +737,7 @@ bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFo
     bool whole = true;
     if (rtf.startsWith("{\\rtf")) {
         whole = RtfImporter(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())),
-                            document, base, maxChars)
+                            document, base, maxChars, leftOut)
                     .Run();
     } else {
         const QStringList lines = DecodePlainText(rtf).split(QChar('\n'));

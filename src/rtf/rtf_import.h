@@ -16,6 +16,9 @@
 #include <QByteArray>
 #include <QTextCharFormat>
 #include <limits>
+#include <vector>
+
+#include "rtf/rtf_picture.h"
 
 class QTextDocument;
 
@@ -26,9 +29,12 @@ namespace ledsign {
 // font family is the face name as stored (宋体, not the installed face standing for it), the
 // size comes from \fs in half points (\fs0 or none: base's size), \cf0 and the automatic
 // colour keep base's colour. At most maxChars characters are taken (a paragraph break counts
-// one) and reading stops there; returns false when the text was cut.
+// one) and reading stops there; returns false when the text was cut. Pictures are read as
+// InsertDocumentPicture reads them (one over the stored bound is scaled down); those left out
+// are added to leftOut, with why, when it is given.
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document,
                const QTextCharFormat& base = QTextCharFormat(),
-               qsizetype maxChars = std::numeric_limits<qsizetype>::max());
+               qsizetype maxChars = std::numeric_limits<qsizetype>::max(),
+               std::vector<LeftOutPicture>* leftOut = nullptr);
 
 }  // namespace ledsign
