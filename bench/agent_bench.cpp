@@ -13,8 +13,8 @@
 //   block's acknowledgement. So the 50 ms goal is out of reach without changing the exchange.
 // - a group project: 1 sign 598 ms, 20 signs on two agents 626 ms (1.05 times).
 // - a second sign's text while the first sign's show of six 4000 × 4000 pictures compiles
-//   (2-3 s): FIGURE_SECOND_SIGN. Before the agent compiled on more than one thread, the text
-//   waited for the whole show.
+//   (seconds): the text on its card 233 ms after its publish, before the show in every round
+//   (a Debug build, 2 shared cores). On one render thread the text waited for the whole show.
 // - memory after a text to every sign: 1 sign Rss 32.4 MB (Pss 24.7), 50 signs Rss 35.0 MB
 //   (Pss 27.3). Before the shows were compiled on one render thread, each sign's thread
 //   loaded the fonts again: 50 signs Rss 98 MB (Pss 39.7).

@@ -4,8 +4,9 @@
 // under a second; they pass the project's bound together and are refused before any is
 // decoded), and six, the most that is compiled, decoded afresh and from the cache.
 //
-// Figures (dev build, 2 shared cores, under load): 300 pictures refused in 0.9 s before,
-// 168 s in an earlier build that decoded them all; six pictures 2.3 s decoded, 1 ms cached.
+// Figures (a Debug build, 2 cores shared with other builds, load 9-12): 300 one-bit pictures
+// refused in 0.74 s (0.42 s CPU; an earlier build decoded them all, 168 s); six grey pictures 3.4 s
+// decoded afresh (0.8 s CPU), 0.14 s from the cache.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -114,15 +115,18 @@ BENCHMARK(BM_CompilePicturePages)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// count different 4000 × 4000 grey pictures in one single-line area of a 128 × 32 sign, each
-// shown 32 dots high.
-std::unique_ptr<ProjectModel> LargePictureProject(int count) {
+// count different 4000 × 4000 pictures in one single-line area of a 128 × 32 sign, each shown
+// 32 dots high: one-bit (a few kilobytes each, as in a 3.6 MB project of 300) or grey (dearer
+// to decode).
+std::unique_ptr<ProjectModel> LargePictureProject(int count, QImage::Format format) {
     std::string groups;
     for (int i = 0; i < count; ++i) {
         QImage image(4000, 4000, QImage::Format_Grayscale8);
         image.fill(0);
         QPainter(&image).fillRect(QRect((i * 13) % 3000, (i * 7) % 3000, 1000, 1000),
                                   QColor(255, 255, 255));
+        if (format != image.format())
+            image = image.convertToFormat(format);
         RtfPicture picture;
         picture.kind = RtfPicture::kPng;
         QByteArray png;
@@ -146,7 +150,7 @@ std::unique_ptr<ProjectModel> LargePictureProject(int count) {
 }
 
 void BM_Compile300LargePictures(benchmark::State& state) {
-    const auto project = LargePictureProject(300);
+    const auto project = LargePictureProject(300, QImage::Format_Mono);
     bool refused = false;
     for (auto _ : state) {
         ClearPictureDotsCache();
@@ -160,7 +164,7 @@ BENCHMARK(BM_Compile300LargePictures)->Unit(benchmark::kMillisecond)->Iterations
 // Six large pictures, compiled: range(0) = 1 decodes them afresh each time, 0 from the cache.
 void BM_CompileSixLargePictures(benchmark::State& state) {
     const bool fresh = state.range(0) != 0;
-    const auto project = LargePictureProject(6);
+    const auto project = LargePictureProject(6, QImage::Format_Grayscale8);
     int screens = 0;
     ClearPictureDotsCache();
     CompileForCard(*project, kCardKvS1);
