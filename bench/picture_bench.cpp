@@ -5,8 +5,8 @@
 // decoded), and six, the most that is compiled, decoded afresh and from the cache.
 //
 // Figures (a Debug build, 2 cores shared with other builds, load 9-12): 300 one-bit pictures
-// refused in 0.74 s (0.42 s CPU; an earlier build decoded them all, 168 s); six grey pictures 3.4 s
-// decoded afresh (0.8 s CPU), 0.14 s from the cache.
+// refused in 0.74 s (0.42 s CPU; an earlier build decoded them all, 168 s); six grey
+// pictures 3.4 s decoded afresh (0.8 s CPU), 0.14 s from the cache.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
