@@ -12,14 +12,20 @@
 //   card's reply length there is not known: bytes left unread would be taken for the first
 //   block's acknowledgement. So the 50 ms goal is out of reach without changing the exchange.
 // - a group project: 1 sign 598 ms, 20 signs on two agents 626 ms (1.05 times).
+// - a second sign's text while the first sign's show of six 4000 × 4000 pictures compiles
+//   (seconds): the text on its card 233 ms after its publish, before the show in every round
+//   (a Debug build, 2 shared cores). On one render thread the text waited for the whole show.
 // - memory after a text to every sign: 1 sign Rss 32.4 MB (Pss 24.7), 50 signs Rss 35.0 MB
 //   (Pss 27.3). Before the shows were compiled on one render thread, each sign's thread
 //   loaded the fonts again: 50 signs Rss 98 MB (Pss 39.7).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <atomic>
 #include <chrono>
@@ -197,6 +203,73 @@ void BM_GroupProject(benchmark::State& state) {
 BENCHMARK(BM_GroupProject)
     ->Arg(1)
     ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A show of six different 4000 × 4000 grey pictures (the most a project may hold together),
+// as a project for a 128 × 32 sign; round makes each show differ from the last.
+QByteArray PictureHeavyProject(int round) {
+    QByteArray groups;
+    for (int i = 0; i < 6; ++i) {
+        QImage image(4000, 4000, QImage::Format_Grayscale8);
+        image.fill(0);
+        QPainter(&image).fillRect(QRect(i * 400 + round % 50, i * 300, 1200, 900),
+                                  QColor(255, 255, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        groups += "{\\pict\\pngblip\\picwgoal480\\pichgoal480 " + png.toHex() + "}";
+    }
+    return "<LEDProject>\n<Screen NodeName=\"heavy\" Width=\"128\" Height=\"32\" "
+           "OpenColseFlag=\"0\" openTime=\"8-0\" closeTime=\"17-30\" ScanMode=\"49\" "
+           "OE=\"1\">\n<Program NodeName=\"p\">\n<Unit NodeName=\"t\" type=\"0\" "
+           "left=\"3\" top=\"3\" right=\"131\" bottom=\"35\" EnterMode=\"1\" "
+           "EnterSpeed=\"10\" StillTime=\"0\">{\\rtf1\\ansi\\ansicpg936\\deff0"
+           "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\\pard\\f0\\fs24 " +
+           groups + "\\par\n}\n</Unit>\n</Program>\n</Screen>\n</LEDProject>\n";
+}
+
+// From a text/set to sign s1 until its card has the whole text, while sign s0's
+// picture-heavy show (published just before) still compiles; heavy_done counts the rounds in
+// which s0's show had already reached its card (0: the text never waited for it).
+void BM_SecondSignWhileHeavyShowRenders(benchmark::State& state) {
+    test::MosquittoBroker broker;
+    if (!broker.available() || !broker.Start()) {
+        state.SkipWithError("mosquitto is not available");
+        return;
+    }
+    std::vector<std::unique_ptr<Card>> cards;
+    cards.push_back(std::make_unique<Card>(false));
+    cards.push_back(std::make_unique<Card>(false));
+    Agent agent(broker, QStringLiteral("b1"), cards, 0, 2);
+    test::MqttWatcher watcher(broker.port(), QStringLiteral("bench/#"));
+    if (!WaitOnline(watcher, "b1")) {
+        state.SkipWithError("the agent did not come online");
+        return;
+    }
+    int round = 0;
+    int heavyDone = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray heavy = PictureHeavyProject(++round);
+        const int heavyBefore = cards[0]->Transfers();
+        const int textBefore = cards[1]->Transfers();
+        state.ResumeTiming();
+        watcher.Publish(QStringLiteral("bench/s0/project/set"), heavy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // its compile under way
+        const auto t0 = Clock::now();
+        watcher.Publish(QStringLiteral("bench/s1/text/set"),
+                        QByteArray("Second ") + QByteArray::number(round));
+        cards[1]->WaitTransfers(textBefore + 1);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+        heavyDone += cards[0]->Transfers() > heavyBefore ? 1 : 0;
+        cards[0]->WaitTransfers(heavyBefore + 1);
+    }
+    state.counters["heavy_done"] = heavyDone;
+}
+BENCHMARK(BM_SecondSignWhileHeavyShowRenders)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -178,6 +178,10 @@
         <source>提示：添加数据太多，请减少数据量！</source>
         <translation>Note: too much data, please reduce it!</translation>
     </message>
+    <message>
+        <source>提示：项目中的 %1 张图片共有 %2 百万像素，超过 %3 百万像素，请缩小或减少图片！</source>
+        <translation>Note: the %1 pictures of the project have %2 million pixels together, more than %3 million; please make them smaller or use fewer!</translation>
+    </message>
 </context>
 <context>
     <name>CardRanges</name>
@@ -1139,6 +1143,10 @@
         <source>剪贴板上没有可用的图片</source>
         <translation>No usable picture on the clipboard</translation>
     </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，内存不足，无法读取</source>
+        <translation>The picture %1 has %2 × %3 pixels; there is not enough memory to read it</translation>
+    </message>
 </context>
 <context>
     <name>PortManagerDialog</name>
@@ -1626,6 +1634,37 @@
     <message>
         <source>图片无法显示，没有插入。</source>
         <translation>The picture cannot be shown; it was not inserted.</translation>
+    </message>
+</context>
+<context>
+    <name>RtfPicture</name>
+    <message>
+        <source>第 %1 张图片未载入：%2</source>
+        <translation>Picture %1 was left out: %2</translation>
+    </message>
+    <message>
+        <source>图片格式无法显示（只支持 PNG、JPEG 和位图）</source>
+        <translation>its kind cannot be shown (only PNG, JPEG and bitmaps are)</translation>
+    </message>
+    <message>
+        <source>图片数据超过 %1 MiB</source>
+        <translation>its data is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏</source>
+        <translation>its data is damaged</translation>
+    </message>
+    <message>
+        <source>图片有 %1 × %2 像素，超过 %3 百万像素</source>
+        <translation>it has %1 × %2 pixels, more than %3 million</translation>
+    </message>
+    <message>
+        <source>文中的图片共超过 %1 百万像素</source>
+        <translation>the document&apos;s pictures pass %1 million pixels together</translation>
+    </message>
+    <message>
+        <source>文中图片</source>
+        <translation>in the document</translation>
     </message>
 </context>
 <context>

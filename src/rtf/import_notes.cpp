@@ -35,14 +35,21 @@ QStringList ImportNotes(const ImportReport& report) {
                              .arg(kind);
                 break;
             case SkippedPicture::kTooLarge:
-                notes << QCoreApplication::translate("ImportNotes",
-                                                     "第 %1 张图片（%2）：数据超过 1 MiB，未载入")
+                notes << QCoreApplication::translate(
+                             "ImportNotes", "第 %1 张图片（%2）：数据或像素超过上限，未载入")
                              .arg(picture.number)
                              .arg(kind);
                 break;
             case SkippedPicture::kUnreadable:
                 notes << QCoreApplication::translate("ImportNotes",
                                                      "第 %1 张图片（%2）：数据已损坏，未载入")
+                             .arg(picture.number)
+                             .arg(kind);
+                break;
+            case SkippedPicture::kOverTotal:
+                notes << QCoreApplication::translate(
+                             "ImportNotes",
+                             "第 %1 张图片（%2）：文档的图片像素总数已超过上限，未载入")
                              .arg(picture.number)
                              .arg(kind);
                 break;

@@ -176,6 +176,20 @@ QString CleanText(const QString& text) {
 }
 
 // The word naming a picture's data kind, looked for in its group from `from` to `to`.
+SkippedPicture::Reason SkippedReason(PictureLeftOutReason reason) {
+    switch (reason) {
+        case PictureLeftOutReason::kUnsupportedKind:
+            return SkippedPicture::kFormat;
+        case PictureLeftOutReason::kTooLarge:
+            return SkippedPicture::kTooLarge;
+        case PictureLeftOutReason::kOverTotal:
+            return SkippedPicture::kOverTotal;
+        case PictureLeftOutReason::kUndecodable:
+            break;
+    }
+    return SkippedPicture::kUnreadable;
+}
+
 std::string PictureDataWord(std::string_view rtf, size_t from, size_t to) {
     static constexpr std::string_view kKinds[] = {
         "pngblip",   "jpegblip", "dibitmap", "wbitmap",
@@ -879,11 +893,11 @@ class RtfImporter {
     }
 
     // The picture group after "\pict": read whole from the bytes, the tokens resuming on its
-    // closing brace. A picture that cannot be decoded is dropped as other readers drop it.
+    // closing brace. A picture that cannot be shown is left out, and said so.
     void ReadPicture() {
         const size_t start = tokens_.position();
         size_t position = start;
-        const RtfPicture picture = ReadPictureGroup(rtf_, position);
+        const RtfPicture picture = ReadPictureGroup(rtf_, position, kMaxDocumentPictureBytes);
         tokens_.SkipBytes(static_cast<int64_t>(position - tokens_.position()));
         top().destination = Destination::kSkip;
         const int number = ++pictures_;
@@ -905,10 +919,13 @@ class RtfImporter {
         const QTextCharFormat format = FormatOf(top());
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
-        if (InsertPicture(cursor_, picture, format)) {
+        const DocumentPicture read = InsertDocumentPicture(cursor_, picture, format, budget_);
+        if (read.inserted) {
             --room_;
             afterParagraph_ = false;
             pictureTaken_ = true;
+        } else if (read.leftOut) {
+            skipped(SkippedReason(read.leftOut->reason));
         } else {
             skipped(SkippedPicture::kUnreadable);
         }
@@ -1044,6 +1061,7 @@ class RtfImporter {
     qsizetype room_;
     bool cut_ = false;
     bool markBeyondRoom_ = false;  // a paragraph mark came when the room was full
+    PictureBudget budget_;         // what the document's pictures may still decode
 };
 
 // Text that is not RTF is taken as plain text: UTF-8 when it is valid UTF-8, else GBK.

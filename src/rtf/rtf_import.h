@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "rtf/rtf_picture.h"
+
 class QTextDocument;
 
 namespace ledsign {
@@ -31,8 +33,9 @@ namespace ledsign {
 struct SkippedPicture {
     enum Reason : uint8_t {
         kFormat,      // data of a kind no reader here decodes (format says which)
-        kTooLarge,    // more data than one picture may carry
+        kTooLarge,    // more data or pixels than a document's picture may carry
         kUnreadable,  // the data did not decode
+        kOverTotal,   // the document's earlier pictures took all it may decode
     };
     int number = 0;
     std::string format;  // the data's word: "pngblip", "wmetafile8", "emfblip", …
@@ -52,7 +55,9 @@ struct ImportReport {
 // font family is the face name as stored (宋体, not the installed face standing for it), the
 // size comes from \fs in half points (\fs0 or none: base's size), \cf0 and the automatic
 // colour keep base's colour. At most maxChars characters are taken (a paragraph break counts
-// one) and reading stops there; returns false when the text was cut.
+// one) and reading stops there; returns false when the text was cut. Pictures are read as
+// InsertDocumentPicture reads them (one over the stored bound is scaled down); those left out
+// are added to the report, with why, when it is given.
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document,
                const QTextCharFormat& base = QTextCharFormat(),
                qsizetype maxChars = std::numeric_limits<qsizetype>::max(),

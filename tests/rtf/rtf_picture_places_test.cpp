@@ -114,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{2, "wmetafile8", SkippedPicture::kFormat}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PicturePlacesTest, PictureOverTheBound_IsReportedTooLarge) {
+// Past the stored bound a picture is decoded to be scaled down; data that does not decode
+// is named as damaged, not as too large.
+TEST(PicturePlacesTest, LargeDataThatDoesNotDecode_IsReportedUnreadable) {
     const std::string data(2 * (kMaxPictureBytes + 1), '0');
     QTextDocument document;
     ImportReport report;
@@ -122,7 +124,7 @@ TEST(PicturePlacesTest, PictureOverTheBound_IsReportedTooLarge) {
                   test::DocumentWithPicture("A", "{\\pict\\pngblip " + data + "}", "B")),
               document, test::ControlFormat(), std::numeric_limits<qsizetype>::max(), &report);
     ASSERT_EQ(report.pictures.size(), 1u);
-    EXPECT_EQ(report.pictures[0].reason, SkippedPicture::kTooLarge);
+    EXPECT_EQ(report.pictures[0].reason, SkippedPicture::kUnreadable);
     EXPECT_EQ(report.pictures[0].format, "pngblip");
 }
 
