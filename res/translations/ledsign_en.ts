@@ -838,6 +838,32 @@
         <source>删除节目</source>
         <translation>Delete Program</translation>
     </message>
+    <message>
+        <source>无法读取 %1（%2），使用默认设置</source>
+        <translation>Cannot read %1 (%2); using the default settings</translation>
+    </message>
+    <message>
+        <source>项目文件太大，无法打开</source>
+        <translation>The project file is too large to open</translation>
+    </message>
+    <message>
+        <source>%1 在本窗口打开或保存之后已被其他窗口或程序修改。
+覆盖它会丢失那些修改。</source>
+        <translation>%1 was changed by another window or program since this window opened or saved it.
+Overwriting it loses those changes.</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>项目已保存，但无法写入 %1，下次启动时不会打开它</source>
+        <translation>The project was saved, but %1 could not be written; the next start will not open it</translation>
+    </message>
 </context>
 <context>
     <name>MultiSendDialog</name>
@@ -1313,6 +1339,10 @@
         <source>COM%1 不在 LED.ini 中，无需删除</source>
         <translation>COM%1 is not in LED.ini; nothing to delete</translation>
     </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>PowerScheduleDialog</name>
@@ -1419,6 +1449,14 @@
         <source>项目文件已经损坏 (%1)</source>
         <translation>The project file is damaged (%1)</translation>
     </message>
+    <message>
+        <source>无法读取 %1（%2），使用默认设置</source>
+        <translation>Cannot read %1 (%2); using the default settings</translation>
+    </message>
+    <message>
+        <source>项目文件太大，无法打开 %1：%2</source>
+        <translation>The project file %1 is too large to open: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProjectStatusBar</name>
@@ -1504,6 +1542,10 @@
     <message>
         <source>发送失败，关闭</source>
         <translation>Failed, close</translation>
+    </message>
+    <message>
+        <source>提示：无法连接串口服务器。</source>
+        <translation>Note: cannot connect to the serial device server.</translation>
     </message>
 </context>
 <context>

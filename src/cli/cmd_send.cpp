@@ -103,8 +103,14 @@ int RunSend(const QStringList& args) {
             return 0;
         case TransferOutcome::kRefused:
             return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
-        case TransferOutcome::kOpenFailed:
-            return Fail(QStringLiteral("%1 (%2 did not open)").arg(SendFailed(), link->label));
+        case TransferOutcome::kOpenFailed: {
+            // The reason as probe gives it (a silent server, a refused connection, a busy
+            // port), which names the port itself.
+            const QString reason = QString::fromStdString(OpenFailureText(report.openFailure));
+            if (reason.isEmpty())
+                return Fail(QStringLiteral("%1 (%2 did not open)").arg(SendFailed(), link->label));
+            return Fail(QStringLiteral("%1 (%2)").arg(SendFailed(), reason));
+        }
         case TransferOutcome::kHandshakeFailed:
             return Fail(
                 QStringLiteral("%1 (no card answered on %2)").arg(SendFailed(), link->label));

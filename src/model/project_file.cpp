@@ -223,7 +223,8 @@ std::string ProjectToXml(const ProjectModel& project) {
     return writer.text;
 }
 
-bool SaveProject(const ProjectModel& project, const QString& path, QString* reason) {
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason,
+                 FileStamp* written) {
     const std::string xml = ProjectToXml(project);
     if (xml.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
         // Written, it would open as a damaged file: the work would be lost at the next start.
@@ -234,8 +235,12 @@ bool SaveProject(const ProjectModel& project, const QString& path, QString* reas
         }
         return false;
     }
-    return WriteFileAtomically(path, QByteArray(xml.data(), static_cast<qsizetype>(xml.size())),
-                               reason);
+    const QByteArrayView bytes(xml.data(), static_cast<qsizetype>(xml.size()));
+    if (!WriteFileAtomically(path, bytes.toByteArray(), reason))
+        return false;
+    if (written != nullptr)
+        *written = StampOfBytes(bytes);
+    return true;
 }
 
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
@@ -291,7 +296,7 @@ QString UnreadableReason(const LoadResult& result) {
     return QString::fromStdString(result.detail);
 }
 
-LoadResult LoadProject(const QString& path, ProjectModel& project) {
+LoadResult LoadProject(const QString& path, ProjectModel& project, FileStamp* read) {
     const FileRead file = ReadRegularFile(path, kMaxProjectFileBytes);
     if (!file) {
         return Fail(file.status == FileReadStatus::kTooLarge ? LoadStatus::kTooLarge
@@ -299,8 +304,11 @@ LoadResult LoadProject(const QString& path, ProjectModel& project) {
                     FileReadFailureText(file, kMaxProjectFileBytes).toStdString());
     }
     const QByteArray& bytes = file.bytes;
-    return LoadProjectFromBytes(
+    LoadResult result = LoadProjectFromBytes(
         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), project);
+    if (result && read != nullptr)
+        *read = StampOfBytes(bytes);
+    return result;
 }
 
 }  // namespace ledsign

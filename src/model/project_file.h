@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_stamp.h"
 #include "project_model.h"
 
 namespace ledsign {
@@ -34,8 +35,10 @@ struct LoadResult {
 // Writes the whole project to path atomically (temporary file, then rename): an interrupted
 // or failed save leaves any previous file intact. Returns whether the file was written; when
 // not, *reason (if given) says why in the operator's language. A document LoadProject would
-// refuse (larger than kMaxProjectFileBytes) is never written.
-bool SaveProject(const ProjectModel& project, const QString& path, QString* reason = nullptr);
+// refuse (larger than kMaxProjectFileBytes) is never written. *written (if given) gets the
+// stamp of the bytes written.
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason = nullptr,
+                 FileStamp* written = nullptr);
 // The document SaveProject writes, as UTF-8 text.
 std::string ProjectToXml(const ProjectModel& project);
 
@@ -44,7 +47,8 @@ std::string ProjectToXml(const ProjectModel& project);
 // kept and used for placement); a file without programs gets the default program. Files in
 // UTF-8, UTF-16/32 and in a declared charset (GB2312, GBK, …) are read; bytes that are not
 // text in their encoding are refused. On any failure the project is left exactly as it was.
-LoadResult LoadProject(const QString& path, ProjectModel& project);
+// *read (if given) gets the stamp of the bytes the project was read from.
+LoadResult LoadProject(const QString& path, ProjectModel& project, FileStamp* read = nullptr);
 // Why the file could not be read (UTF-8 in the operator's language, the system's reason
 // included), for a second line under the damaged-file message; empty when the file was read
 // and its content refused.

@@ -34,6 +34,21 @@ Answer WidgetPrompter::AskYesNoCancel(QWidget* parent, const QString& text,
     }
 }
 
+Answer WidgetPrompter::AskChoiceOrCancel(QWidget* parent, const QString& text, const QString& first,
+                                         const QString& second, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* firstButton = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* secondButton = box.addButton(second, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == firstButton)
+        return Answer::kYes;
+    if (box.clickedButton() == secondButton)
+        return Answer::kNo;
+    return Answer::kCancel;
+}
+
 namespace {
 
 void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {

@@ -221,17 +221,26 @@ void CTavrelDlg::Initialise() {
     PlaceOnScreen();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
+    // Unreadable settings (a FIFO, a device, a huge file) are read as none; the operator is
+    // told, as the screen parameters then are the defaults.
+    if (const QString problem = settings_.ReadProblem(); !problem.isEmpty()) {
+        prompter_.Inform(
+            this, QCoreApplication::translate("MainWindow", "无法读取 %1（%2），使用默认设置")
+                      .arg(settings_.FilePath(), problem));
+    }
     settings_.ReadScreenSettings(project_.screen);
     QString last = settings_.ReadLastProject();
-    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_)) {
+    FileStamp stamp;
+    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_, &stamp)) {
         project_.MakeDefault();
         last.clear();
+        stamp = {};
     }
     PlaceScreenViewForEditing();
     view_->show();
     stop_->hide();
     RebuildTree();
-    TakeProjectFile(last);
+    TakeProjectFile(last, stamp);
     statusPoll_.start();
 }
 
@@ -582,8 +591,9 @@ bool CTavrelDlg::MayReplaceProject() {
     }
 }
 
-void CTavrelDlg::TakeProjectFile(const QString& path) {
+void CTavrelDlg::TakeProjectFile(const QString& path, FileStamp stamp) {
     projectPath_ = path;
+    projectStamp_ = std::move(stamp);
     changes_.MarkSaved();
     history_.MarkSaved();
     RefreshProjectStatus();
@@ -635,11 +645,15 @@ bool CTavrelDlg::ReportValueProblems() {
     return !problems.isEmpty();
 }
 
-bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into) {
-    const LoadResult loaded = LoadProject(path, into);
+bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into, FileStamp* read) {
+    const LoadResult loaded = LoadProject(path, into, read);
     if (!loaded) {
-        const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
-        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
+        // A file over the bound was never looked at: it is not known to be damaged.
+        const QString headline =
+            loaded.status == LoadStatus::kTooLarge
+                ? QCoreApplication::translate("MainWindow", "项目文件太大，无法打开")
+                : QCoreApplication::translate("MainWindow", "项目文件已经损坏");
+        prompter_.Inform(this, WithReason(headline, UnreadableReason(loaded)));
     }
     return static_cast<bool>(loaded);
 }
@@ -651,13 +665,14 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
     if (!LoadOrReport(path, trial) || !MayReplaceProject())
         return false;
     // The load replaces the programs only when the whole file is good.
-    if (!LoadOrReport(path, project_))
+    FileStamp stamp;
+    if (!LoadOrReport(path, project_, &stamp))
         return false;
     history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
-    TakeProjectFile(path);
+    TakeProjectFile(path, std::move(stamp));
     return true;
 }
 
@@ -681,11 +696,46 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSave() {
         return OnSaveAs();
     // The window's own file, not "profile": another window may have opened another project
     // since, and LED.ini may not have taken this one.
-    if (!WriteProject(projectPath_))
+    if (const FileStamp now = StampOfFile(projectPath_, kMaxProjectFileBytes);
+        now != projectStamp_ && now.kind != FileStamp::Kind::kMissing) {
+        // A file deleted since is simply written again: nobody's work is in it.
+        switch (AskAboutChangedFile()) {
+            case Answer::kYes:
+                break;
+            case Answer::kNo:
+                return OnSaveAs();
+            default:
+                return SaveOutcome::kCancelled;
+        }
+    }
+    FileStamp written;
+    if (!WriteProject(projectPath_, &written))
         return SaveOutcome::kWriteFailed;
-    settings_.WriteLastProject(projectPath_);
-    TakeProjectFile(projectPath_);
+    RememberSavedProject(projectPath_);
+    TakeProjectFile(projectPath_, std::move(written));
     return SaveOutcome::kSaved;
+}
+
+Answer CTavrelDlg::AskAboutChangedFile() {
+    const QString question =
+        QCoreApplication::translate("MainWindow",
+                                    "%1 在本窗口打开或保存之后已被其他窗口或程序修改。\n"
+                                    "覆盖它会丢失那些修改。")
+            .arg(projectPath_);
+    return prompter_.AskChoiceOrCancel(this, question,
+                                       QCoreApplication::translate("MainWindow", "覆盖"),
+                                       QCoreApplication::translate("MainWindow", "另存为"));
+}
+
+void CTavrelDlg::RememberSavedProject(const QString& path) {
+    QString error;
+    if (settings_.WriteLastProject(path, &error))
+        return;
+    prompter_.Inform(this,
+                     WithReason(QCoreApplication::translate(
+                                    "MainWindow", "项目已保存，但无法写入 %1，下次启动时不会打开它")
+                                    .arg(settings_.FilePath()),
+                                error));
 }
 
 CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
@@ -703,16 +753,17 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
             QCoreApplication::translate("MainWindow", "文件覆盖询问")) != Answer::kYes) {
         return SaveOutcome::kDeclined;
     }
-    if (!WriteProject(path))
+    FileStamp written;
+    if (!WriteProject(path, &written))
         return SaveOutcome::kWriteFailed;
-    settings_.WriteLastProject(path);
-    TakeProjectFile(path);
+    RememberSavedProject(path);
+    TakeProjectFile(path, std::move(written));
     return SaveOutcome::kSaved;
 }
 
-bool CTavrelDlg::WriteProject(const QString& path) {
+bool CTavrelDlg::WriteProject(const QString& path, FileStamp* written) {
     QString reason;
-    if (SaveProject(project_, path, &reason))
+    if (SaveProject(project_, path, &reason, written))
         return true;
     // A save that did not happen must not pass for one: the previous file is still intact.
     prompter_.Inform(
@@ -730,7 +781,8 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
         case Answer::kYes:
             // The operator asked to keep the edits: when they could not be written, the
             // window stays so nothing is lost. Declining the file dialog still closes.
-            if (OnSave() == SaveOutcome::kWriteFailed) {
+            if (const SaveOutcome saved = OnSave();
+                saved == SaveOutcome::kWriteFailed || saved == SaveOutcome::kCancelled) {
                 event->ignore();
                 return;
             }
