@@ -2,7 +2,9 @@
 # compiled once per target, or once for a group of targets whose compile flags agree (REUSE_FROM).
 # A layer gets only the headers it may include: the model QtCore, the link layer no Qt at all.
 # ccache caches the translation units that use them (CCACHE_SLOPPINESS in the top CMakeLists).
-option(LEDSIGN_PCH "Precompile the standard and Qt headers each layer includes" ON)
+# On in the release preset, which scripts/run builds; off by default until the test and fuzz
+# builds have been checked with it (configure with -DLEDSIGN_PCH=ON to try).
+option(LEDSIGN_PCH "Precompile the standard and Qt headers each layer includes" OFF)
 
 set(LEDSIGN_PCH_STD <algorithm> <cstdint> <functional> <memory> <optional> <string>
     <string_view> <vector>)
