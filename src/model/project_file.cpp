@@ -67,6 +67,25 @@ LoadResult Fail(LoadStatus status, std::string detail) {
     return {status, std::move(detail)};
 }
 
+// Whether bytes begin as a text document could: a byte-order mark, or '<' after blanks. A
+// picture or a program opened by mistake does not.
+bool StartsLikeXml(std::string_view bytes) {
+    for (const std::string_view bom :
+         {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
+          std::string_view("\xFE\xFF")}) {
+        if (bytes.substr(0, bom.size()) == bom)
+            return true;
+    }
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == '<';
+}
+
+LoadResult NotAProject(LoadStatus status, std::string detail) {
+    LoadResult result = Fail(status, std::move(detail));
+    result.notAProject = true;
+    return result;
+}
+
 class StringWriter : public pugi::xml_writer {
   public:
     void write(const void* data, size_t size) override {
@@ -255,8 +274,10 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
                     "this system cannot convert code page 936 (GBK), the text areas' encoding");
     }
     const XmlInput input = PrepareXmlInput(bytes);
-    if (!input.error.empty())
-        return Fail(LoadStatus::kDamaged, input.error);
+    if (!input.error.empty()) {
+        return StartsLikeXml(bytes) ? Fail(LoadStatus::kDamaged, input.error)
+                                    : NotAProject(LoadStatus::kDamaged, input.error);
+    }
     const std::string_view text = input.useConverted ? input.converted : bytes;
     pugi::xml_document doc;
     // Line ends are kept as stored so that rich text survives a save and load unchanged.
@@ -264,9 +285,18 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), options, input.encoding);
     if (!parsed) {
-        return Fail(LoadStatus::kNotWellFormed, std::string(parsed.description()) + " at offset " +
-                                                    std::to_string(parsed.offset));
+        std::string detail =
+            std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
+        if (!StartsLikeXml(text))
+            return NotAProject(LoadStatus::kNotWellFormed, std::move(detail));
+        LoadResult result = Fail(LoadStatus::kNotWellFormed, std::move(detail));
+        const size_t end =
+            std::min(text.size(), static_cast<size_t>(std::max<ptrdiff_t>(parsed.offset, 0)));
+        result.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + end, '\n'));
+        return result;
     }
+    if (!doc.child("LEDProject"))
+        return NotAProject(LoadStatus::kDamaged, "no LEDProject element");
     const pugi::xml_node screenNode = doc.child("LEDProject").child("Screen");
     if (!screenNode) {
         return Fail(LoadStatus::kDamaged, "no LEDProject/Screen element");

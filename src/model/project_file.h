@@ -28,6 +28,11 @@ struct LoadResult {
     // Where and why, for logs and the CLI: English for a file read and refused, the
     // operator's language (UTF-8) for a file that could not be read.
     std::string detail;
+    // Where a document that is not well-formed goes wrong: its line, from 1; 0 when unknown.
+    int line = 0;
+    // The file holds no project at all (not XML, or XML of another kind), rather than a
+    // damaged one.
+    bool notAProject = false;
 
     explicit operator bool() const { return status == LoadStatus::kOk; }
 };

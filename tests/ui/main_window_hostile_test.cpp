@@ -36,7 +36,8 @@ TEST_F(MainWindowTest, OpenFifoOrDevice_RefusedAtOnceWithTheReason) {
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         prompter_.QueueFile(path);
         w.RunCommand(kCmdOpen);
-        EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏\n不是普通文件"));
+        EXPECT_EQ(prompter_.LastText(),
+                  QStringLiteral("项目文件已经损坏\n%1\n不是普通文件").arg(path));
         EXPECT_TRUE(w.untitled());
     }
 }
@@ -81,8 +82,8 @@ TEST_F(MainWindowTest, OpenMissingFile_SaysTheSystemsReason) {
     CTavrelDlg& w = Start();
     prompter_.QueueFile(PathIn("gone.pro"));
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(),
-              QStringLiteral("项目文件已经损坏\n无法打开（%1）").arg(SystemErrorText(ENOENT)));
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏\n%1\n无法打开（%2）")
+                                        .arg(PathIn("gone.pro"), SystemErrorText(ENOENT)));
 }
 
 TEST_F(MainWindowTest, SaveThatCannotWrite_SaysTheSystemsReasonOnASecondLine) {

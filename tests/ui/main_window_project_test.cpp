@@ -181,7 +181,7 @@ TEST_F(ProjectWindowTest, OpenWithUnsavedChanges_ChecksTheFileThenAsks) {
     Edit();
     prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
+    EXPECT_TRUE(prompter_.LastText().startsWith(QStringLiteral("项目文件已经损坏\n")));
     EXPECT_EQ(Questions(), 0);
 
     const QString other = WriteProject("other.pro", 128, 32, 3);
@@ -439,7 +439,7 @@ TEST_F(ProjectWindowTest, SettingsWithoutAPort_AreRefusedAndNoPortIsEverShownAsM
     bool shown = false;
     for (const QLabel* label : w.screenPanel()->findChildren<QLabel*>()) {
         EXPECT_FALSE(label->text().contains(QStringLiteral("-1")));
-        shown = shown || label->text() == QStringLiteral("com1");
+        shown = shown || label->text() == QStringLiteral("COM1");
     }
     EXPECT_TRUE(shown);
 }
@@ -473,7 +473,7 @@ TEST_F(ProjectWindowTest, ShortcutsSaveOpenAndNewAndDeleteRemovesTheNodeAfterAsk
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(w.commandAction(kCmdSave)->text(), QStringLiteral("保存 (&S)"));
-    EXPECT_EQ(w.commandAction(kCmdNew)->text(), QStringLiteral("新建(&N)\t"));
+    EXPECT_EQ(w.commandAction(kCmdNew)->text(), QStringLiteral("新建(&N)\tCtrl+N"));
     EXPECT_EQ(w.commandAction(kCmdOpen)->text(), QStringLiteral("打开(&O)"));
 
     tree().setFocus();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +12,17 @@ namespace ledsign {
 
 void WidgetPrompter::Inform(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox::information(parent, caption, text);
+}
+
+void WidgetPrompter::Warn(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    // A box narrower than its caption would show the caption cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    box.exec();
 }
 
 Answer WidgetPrompter::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {

@@ -41,6 +41,11 @@ class Prompter {
     // A plain message box with OK.
     virtual void Inform(QWidget* parent, const QString& text,
                         const QString& caption = MessageCaption()) = 0;
+    // A message box with OK and the warning icon, for what went wrong.
+    virtual void Warn(QWidget* parent, const QString& text,
+                      const QString& caption = MessageCaption()) {
+        Inform(parent, text, caption);
+    }
     // Yes/No question; kYes or kNo (closing the box counts as No).
     virtual Answer AskYesNo(QWidget* parent, const QString& text,
                             const QString& caption = MessageCaption()) = 0;
@@ -92,6 +97,7 @@ std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& t
 class WidgetPrompter : public Prompter {
   public:
     void Inform(QWidget* parent, const QString& text, const QString& caption) override;
+    void Warn(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskChoiceOrCancel(QWidget* parent, const QString& text, const QString& first,

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTextBlock>
@@ -103,10 +104,15 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control) {
     return label;
 }
 
+// A box that only shows a number: it keeps the keys typed at it (and ignores them), so they
+// never land in the text, and wears the window's colour so it does not invite typing.
 QLineEdit* AddGeometryEdit(QWidget* parent, const char* objectName) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(objectName));
     edit->setReadOnly(true);
+    QPalette look = edit->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Window));
+    edit->setPalette(look);
     return edit;
 }
 
@@ -158,8 +164,6 @@ void CDiaSingleText::BuildControls() {
     Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "高度："), heightEdit_), 415,
           65, 50, 22);
     Place(heightEdit_, 465, 65, 60, 22);
-    for (QLineEdit* edit : {xEdit_, yEdit_, widthEdit_, heightEdit_})
-        edit->installEventFilter(this);
 
     auto* textGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "字幕编辑"), this);
     Place(textGroup, 10, 110, 580, 210);
@@ -181,7 +185,6 @@ void CDiaSingleText::BuildControls() {
     Place(loadButton_, 480, 143, 95, 24);
     richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
     richEdit_->setObjectName(QStringLiteral("richEdit"));
-    richEdit_->RouteUndoTo(host_.history().undoAction());
     // Tabs without stops of their own stop where the sign stops them.
     richEdit_->setTabStopDistance(kDefaultTabDots);
     Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
@@ -410,6 +413,8 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     // with the panel.
     const QByteArray before = richEdit_->SaveRtf();
     ApplyFlyIn(kFlyInColourFromDefault);
+    // Part of showing the area, not an edit the control's 撤销 could take back.
+    richEdit_->document()->clearUndoRedoStacks();
     const QByteArray after = richEdit_->SaveRtf();
     if (after != before && whole)
         StoreRtf(*area, after);
@@ -714,13 +719,6 @@ void CDiaSingleText::keyPressEvent(QKeyEvent* event) {
         default:
             QWidget::keyPressEvent(event);
     }
-}
-
-bool CDiaSingleText::eventFilter(QObject* watched, QEvent* event) {
-    // The geometry edits only show; the caret belongs in the text.
-    if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(watched))
-        richEdit_->setFocus(Qt::OtherFocusReason);
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ledsign

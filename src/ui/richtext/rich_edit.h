@@ -2,7 +2,8 @@
 // CLEDRichEditCtrl: the rich text entry of the text panel, a QTextEdit with a right-click menu
 // (撤销(Z), 剪贴(X), 复制(C), 粘贴(V), 清除, 选择全部(A), 修改字体) and a text limit of 5000
 // characters. Formatting applies to the selection when there is one, otherwise to the format
-// typed next. UI thread only.
+// typed next. "撤销(Z)" undoes the control's own edits since its text was last loaded; the
+// project's history (Ctrl+Z, the 编辑 menu) is the window's, not this menu's. UI thread only.
 //
 // The limit counts characters as the document holds them, a paragraph break as one. Typing
 // past it is refused and a paste or drop is cut to what fits; LoadRtf shows no more than the
@@ -12,7 +13,6 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
-class QAction;
 class QMenu;
 
 #include "rtf/picture_file.h"
@@ -74,9 +74,6 @@ class CLEDRichEditCtrl : public QTextEdit {
     // The height pictures are made when inserted or pasted: the area's, in dots.
     int pictureHeight() const { return pictureHeight_; }
     void setPictureHeight(int dots) { pictureHeight_ = dots > 0 ? dots : 16; }
-    // Hands undo to an outside history: the document keeps none, and "撤销(Z)" runs undo (and
-    // is enabled with it). undo must outlive the control.
-    void RouteUndoTo(QAction* undo);
     // True while a key that types or deletes (or an input method's text) is being handled:
     // the change it makes belongs to a typing burst.
     bool typing() const { return typing_; }
@@ -99,7 +96,6 @@ class CLEDRichEditCtrl : public QTextEdit {
     Prompter& prompter_;
     QTextCharFormat defaultFormat_;
     int pictureHeight_ = 16;
-    QAction* undo_ = nullptr;
     bool typing_ = false;
 };
 

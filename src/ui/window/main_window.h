@@ -15,7 +15,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
+#include "i18n/interface_language.h"
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
 #include "link/card_probe.h"
@@ -115,10 +117,12 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // Loads path into `into`; a damaged file is reported and false returned. *read (if given)
     // gets the stamp of what was read.
     bool LoadOrReport(const QString& path, ProjectModel& into, FileStamp* read = nullptr);
-    // Starts an untitled project from a template file, as 新建 does when one is chosen: the
-    // file is checked first, then the project with unsaved changes asked about.
+    // Starts an untitled project from a template file, as 从模板新建 does when one is chosen:
+    // the file is checked first, and a screen size other than the current one against the
+    // card's range; then the project with unsaved changes asked about, and a new size written
+    // to LED.ini. False (with the reason) when the template was not used.
     bool StartFromTemplate(const QString& path);
-    // Where 新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
+    // Where 从模板新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
     // an empty folder leaves them out.
     void SetShippedFolders(const QString& templates, const QString& examples) {
         templateFolder_ = templates;
@@ -159,6 +163,9 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
 
   private:
     void BuildMenus();
+    // After the menus above: the interface language in use, and the choice for the next start.
+    void BuildLanguageMenu();
+    void ChooseLanguage(std::optional<InterfaceLanguage> language);
     void BuildClientArea();
     void RunCommandNow(int commandId);
     void OnSelectionChanged(QTreeWidgetItem* item);
@@ -178,6 +185,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     void RefreshProjectStatus();
 
     void OnNew();
+    void OnNewFromTemplate();
     void OnOpen();
     // kDeclined: the file dialog was cancelled or the overwrite answer was No. kCancelled: the
     // operator cancelled saving over a file another window changed, so nothing may be let go.
