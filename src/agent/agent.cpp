@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 #include "agent_log.h"
 #include "discovery.h"
@@ -212,7 +213,7 @@ void Agent::OnConnected() {
     if (stopped_)
         return;
     QStringList groups;
-    QStringList published;
+    std::vector<DiscoveryMessage> published;
     for (Sign& sign : signs_) {
         const SignConfig& config = sign.worker->config();
         for (const char* verb : kVerbTopics)
@@ -225,7 +226,7 @@ void Agent::OnConnected() {
         for (const DiscoveryMessage& message :
              DiscoveryMessages(config_, config, StatusTopic(), QStringLiteral(LEDSIGN_VERSION))) {
             session_->Publish(message.topic, message.payload, true);
-            published << message.topic;
+            published.push_back(message);
         }
         PublishState(sign);
         PublishPicture(sign, true);
@@ -236,21 +237,61 @@ void Agent::OnConnected() {
                 QStringLiteral("%1/group/%2/%3").arg(config_.prefix, group, QLatin1String(verb)));
     }
     if (!config_.discoveryPrefix.isEmpty()) {
-        // Configs published before under another agent id, or for signs since removed, would
-        // stay in Home Assistant as entities nobody serves.
-        const QStringList before = ReadTopicList(DiscoveryListPath());
-        for (const QString& topic : before) {
-            if (!published.contains(topic))
-                session_->Publish(topic, {}, true);
-        }
-        discoveryTopics_ = published;
-        if (before != published)
-            WriteTopicList(DiscoveryListPath(), published);
+        TakeOffStaleDiscovery(published);
         session_->Subscribe(OwnDiscoveryFilter(config_));
     }
     // Last: the broker takes a client's packets in order, so whoever sees "online" may send
     // orders at once.
     session_->Publish(StatusTopic(), kOnline, true);
+}
+
+// The configs published from this state folder, one "agent id<TAB>unique id<TAB>topic" a
+// line: several agents may share the folder.
+void Agent::TakeOffStaleDiscovery(const std::vector<DiscoveryMessage>& published) {
+    QSet<QString> uniqueIds;
+    discoveryTopics_.clear();
+    for (const DiscoveryMessage& message : published) {
+        uniqueIds.insert(
+            QJsonDocument::fromJson(message.payload).object().value("unique_id").toString());
+        discoveryTopics_ << message.topic;
+    }
+    const QStringList before = ReadTopicList(DiscoveryListPath());
+    QStringList kept;
+    for (const QString& line : before) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 3)
+            continue;
+        const QString& agent = fields[0];
+        const QString& uniqueId = fields[1];
+        const QString& topic = fields[2];
+        if (agent == config_.agentId) {
+            // Written again below, or taken off.
+            if (!discoveryTopics_.contains(topic))
+                session_->Publish(topic, {}, true);
+            continue;
+        }
+        // Another agent id: this one's own earlier name, or a second agent on the folder.
+        // Only an entity this agent now serves is its to take off.
+        if (uniqueIds.contains(uniqueId) && !discoveryTopics_.contains(topic)) {
+            Log(kLogNotice, QStringLiteral("taking off %1: agent %2 published it, this agent "
+                                           "serves it now")
+                                .arg(topic, agent));
+            session_->Publish(topic, {}, true);
+            continue;
+        }
+        kept << line;
+    }
+    for (const DiscoveryMessage& message : published) {
+        kept << QStringList{config_.agentId,
+                            QJsonDocument::fromJson(message.payload)
+                                .object()
+                                .value("unique_id")
+                                .toString(),
+                            message.topic}
+                    .join(u'\t');
+    }
+    if (kept != before)
+        WriteTopicList(DiscoveryListPath(), kept);
 }
 
 void Agent::OnOwnDiscovery(const QString& topic, const QByteArray& payload) {
@@ -283,11 +324,17 @@ void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool reta
         if (target->group ? !config.groups.contains(target->name) : config.name != target->name)
             continue;
         // Fields and schedules are not kept: theirs are applied again, to the same show.
-        if (retained && (target->verb == Verb::kProject || target->verb == Verb::kText ||
-                         target->verb == Verb::kPower))
+        const bool kept = target->verb == Verb::kProject || target->verb == Verb::kText ||
+                          target->verb == Verb::kPower;
+        if (kept && retained) {
             OrderFromRetained(sign, *target, payload, topic);
-        else
+        } else {
             Order(config.name, target->verb, payload, topic, target->field);
+            // A retained publish reaches a subscriber already there as a live one: what it
+            // carried is remembered, so that its delivery after a restart is recognised.
+            if (kept)
+                RememberApplied(sign, topic, payload);
+        }
     }
 }
 
@@ -303,9 +350,20 @@ QString Agent::OrderFromRetained(Sign& sign, const TopicTarget& target, const QB
     }
     const QString refusal = Order(name, target.verb, payload, source, target.field);
     // A refused message stays refused when it comes again: no need to say so twice.
-    sign.applied.insert(source, digest);
-    SaveKept(sign);
+    RememberApplied(sign, source, payload);
     return refusal;
+}
+
+void Agent::RememberApplied(Sign& sign, const QString& source, const QByteArray& payload) {
+    // An empty message takes a retained one off: nothing is left to recognise.
+    const QByteArray digest = payload.isEmpty() ? QByteArray() : PayloadDigest(payload);
+    if (sign.applied.value(source) == digest)
+        return;
+    if (digest.isEmpty())
+        sign.applied.remove(source);
+    else
+        sign.applied.insert(source, digest);
+    SaveKept(sign);
 }
 
 void Agent::RestoreKept(Sign& sign) {

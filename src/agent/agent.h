@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "agent_config.h"
+#include "discovery.h"
 #include "kept_show.h"
 #include "mqtt_session.h"
 #include "orders.h"
@@ -86,6 +87,7 @@ class Agent : public QObject {
     // configured project file): applied only when it differs from the one applied last.
     QString OrderFromRetained(Sign& sign, const TopicTarget& target, const QByteArray& payload,
                               const QString& source);
+    void RememberApplied(Sign& sign, const QString& source, const QByteArray& payload);
     void RestoreKept(Sign& sign);
     void SaveKept(Sign& sign);
     Sign* FindSign(const QString& name);
@@ -95,6 +97,7 @@ class Agent : public QObject {
     void PublishPicture(Sign& sign, bool always);
     // A retained config found under this agent's node: taken off when no sign has it.
     void OnOwnDiscovery(const QString& topic, const QByteArray& payload);
+    void TakeOffStaleDiscovery(const std::vector<DiscoveryMessage>& published);
     Schedule ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const;
 
     AgentConfig config_;

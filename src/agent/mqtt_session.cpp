@@ -60,7 +60,9 @@ QString ConnectRefusalText(int protocol, int code) {
                 "bad user name or password: check the user and the password "
                 "file");
         case kNotAuthorised:
-            return QStringLiteral("not authorised: the broker does not let this user connect");
+            return QStringLiteral(
+                "not authorised: check the user, the password file and the "
+                "broker's access rules");
         case kServerUnavailable:
             return QStringLiteral("server unavailable");
         case kServerBusy:
@@ -251,6 +253,7 @@ void MqttSession::OnConnect(mosquitto*, void* self, int rc, int, const mosquitto
                            .arg(session->broker_.host)
                            .arg(session->broker_.port)
                            .arg(reason));
+        session->refused_ = true;  // the disconnect that follows is this refusal
         QMetaObject::invokeMethod(
             session, [session, reason] { session->Reconnect(reason); }, Qt::QueuedConnection);
         return;
@@ -344,8 +347,8 @@ QString MqttSession::TlsError() {
 
 void MqttSession::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*) {
     auto* session = static_cast<MqttSession*>(self);
-    if (rc == 0)
-        return;  // our own Stop() or Reconnect()
+    if (rc == 0 || session->refused_.exchange(false))
+        return;  // our own Stop() or Reconnect(), or a refusal already reported
     QString reason;
     if (rc == kSessionTakenOver && session->broker_.protocol == kMqttV5)
         reason = QStringLiteral(

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 #include "agent_config.h"
@@ -88,7 +89,8 @@ class MqttSession : public QObject {
     int connectDelayMs_ = 1000;
     bool connected_ = false;
     bool reconnecting_ = false;
-    QElapsedTimer connectedSince_;  // a Reconnect() is under way or its pause runs
+    std::atomic<bool> refused_{false};  // set on the library's thread
+    QElapsedTimer connectedSince_;      // a Reconnect() is under way or its pause runs
     QString downReason_ = QStringLiteral("not connected yet");
     std::mutex tlsMutex_;  // the library logs on its own thread too; guards the three below
     QString tlsError_;     // the last TLS failure logged
