@@ -99,6 +99,14 @@ TEST_F(AgentOrderTest, Refusals_ReturnedAndRecordedInState) {
         {"hall", Verb::kPower, "maybe", "ON or OFF"},
         {"hall", Verb::kProject, "<not a project", "项目文件已经损坏"},
         {"nobody", Verb::kText, "hi", "no sign is named \"nobody\""},
+        {"hall", Verb::kEffect, "wobble", "effect/set takes"},
+        {"hall", Verb::kProject,
+         "<LEDProject><Screen NodeName=\"s\" Width=\"64\" Height=\"16\" ScanMode=\"49\" "
+         "OE=\"1\" OpenColseFlag=\"0\" openTime=\"8-0\" closeTime=\"17-30\"><Program "
+         "NodeName=\"p\"><Unit NodeName=\"t\" type=\"0\" left=\"0\" top=\"0\" right=\"64\" "
+         "bottom=\"16\" EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\">{\\rtf1 \\fs4000000000 "
+         "AB\\par}</Unit></Program></Screen></LEDProject>",
+         "taller than any screen"},
     };
     for (const Case& c : cases) {
         const QString sign = QString::fromUtf8(c.sign);
