@@ -219,6 +219,9 @@ void Agent::OnConnected() {
         for (const char* verb : kVerbTopics)
             session_->Subscribe(
                 QStringLiteral("%1/%2/%3").arg(config_.prefix, config.name, QLatin1String(verb)));
+        // After this agent's own state: another agent's is how a shared name shows itself.
+        PublishState(sign);
+        session_->Subscribe(StateTopic(config));
         for (const QString& group : config.groups) {
             if (!groups.contains(group))
                 groups << group;
@@ -228,7 +231,6 @@ void Agent::OnConnected() {
             session_->Publish(message.topic, message.payload, true);
             published.push_back(message);
         }
-        PublishState(sign);
         PublishPicture(sign, true);
     }
     for (const QString& group : groups) {
@@ -294,6 +296,21 @@ void Agent::TakeOffStaleDiscovery(const std::vector<DiscoveryMessage>& published
         WriteTopicList(DiscoveryListPath(), kept);
 }
 
+void Agent::OnStateSeen(const QString& topic, const QByteArray& payload) {
+    const QString other =
+        QJsonDocument::fromJson(payload).object().value(QStringLiteral("agent")).toString();
+    if (other.isEmpty() || other == config_.agentId)
+        return;
+    for (Sign& sign : signs_) {
+        if (StateTopic(sign.worker->config()) != topic || sign.otherAgents.contains(other))
+            continue;
+        sign.otherAgents << other;
+        Log(kLogWarning, QStringLiteral("sign %1 is also served by agent %2 under prefix %3: both "
+                                        "write %4; give one of the signs another name or prefix")
+                             .arg(sign.worker->config().name, other, config_.prefix, topic));
+    }
+}
+
 void Agent::OnOwnDiscovery(const QString& topic, const QByteArray& payload) {
     if (payload.isEmpty() || discoveryTopics_.contains(topic))
         return;
@@ -311,6 +328,10 @@ void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool reta
     if (!config_.discoveryPrefix.isEmpty() && topic.startsWith(config_.discoveryPrefix + u'/') &&
         topic.endsWith(u"/config")) {
         OnOwnDiscovery(topic, payload);
+        return;
+    }
+    if (topic.endsWith(u"/state")) {
+        OnStateSeen(topic, payload);
         return;
     }
     const auto target = ParseOrderTopic(config_.prefix, topic);

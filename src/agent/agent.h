@@ -77,6 +77,7 @@ class Agent : public QObject {
         // Retained sources already applied (see KeptShow::applied).
         QMap<QString, QByteArray> applied;
         quint64 pictureSerial = 0;  // of the picture last published
+        QStringList otherAgents;    // seen writing this sign's state too, each warned of once
     };
 
     void OnConnected();
@@ -97,6 +98,8 @@ class Agent : public QObject {
     void PublishPicture(Sign& sign, bool always);
     // A retained config found under this agent's node: taken off when no sign has it.
     void OnOwnDiscovery(const QString& topic, const QByteArray& payload);
+    // A state on a sign's topic: another agent writing it is worth a warning.
+    void OnStateSeen(const QString& topic, const QByteArray& payload);
     void TakeOffStaleDiscovery(const std::vector<DiscoveryMessage>& published);
     Schedule ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) const;
 

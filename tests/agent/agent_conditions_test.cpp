@@ -266,6 +266,22 @@ TEST_F(AgentConditionsTest, RemovedSignsAndRenamedAgent_OldConfigsTakenOff) {
     EXPECT_FALSE(watcher_->Last(configOf("t2", "hall")).isEmpty());
 }
 
+TEST_F(AgentConditionsTest, TwoAgentsWithOneSignName_EachWarnsOfTheOther) {
+    StartBroker();
+    SimCard one, two;
+    AgentProcess first, second;
+    first.Start(Args({Sign("hall", one)}, "t1"), home_);
+    WaitOnline(first, "t1");
+    TempDir otherHome;
+    second.Start(Args({Sign("hall", two)}, "t2"), otherHome);
+    WaitOnline(second, "t2");
+    Order("hall", "text/set", "both");
+    EXPECT_TRUE(first.WaitForLog("sign hall is also served by agent t2"))
+        << first.Log().toStdString();
+    EXPECT_TRUE(second.WaitForLog("sign hall is also served by agent t1"))
+        << second.Log().toStdString();
+}
+
 TEST_F(AgentConditionsTest, TextWithYen_ArrivesWhole_StateIsCleanUtf8) {
     StartBroker();
     SimCard card;
