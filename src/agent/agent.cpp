@@ -239,8 +239,9 @@ void Agent::OnConnected() {
                 QStringLiteral("%1/group/%2/%3").arg(config_.prefix, group, QLatin1String(verb)));
     }
     if (!config_.discoveryPrefix.isEmpty()) {
-        TakeOffStaleDiscovery(published);
+        // The scan first: a stale config then still says which state topic it read.
         session_->Subscribe(OwnDiscoveryFilter(config_));
+        TakeOffStaleDiscovery(published);
     }
     // Last: the broker takes a client's packets in order, so whoever sees "online" may send
     // orders at once.
@@ -312,10 +313,26 @@ void Agent::OnStateSeen(const QString& topic, const QByteArray& payload) {
 }
 
 void Agent::OnOwnDiscovery(const QString& topic, const QByteArray& payload) {
+    if (ownRetained_.isEmpty()) {
+        for (const Sign& sign : signs_) {
+            ownRetained_ << StateTopic(sign.worker->config())
+                         << PictureTopic(config_, sign.worker->config());
+        }
+    }
     if (payload.isEmpty() || discoveryTopics_.contains(topic))
         return;
     Log(kLogNotice, QStringLiteral("taking off %1: no configured sign has it").arg(topic));
     session_->Publish(topic, {}, true);
+    // The removed sign's retained state and picture would still say it is online.
+    const QJsonObject config = QJsonDocument::fromJson(payload).object();
+    for (const char* key : {"state_topic", "image_topic"}) {
+        const QString retainedTopic = config.value(QLatin1String(key)).toString();
+        if (!retainedTopic.startsWith(config_.prefix + u'/') ||
+            ownRetained_.contains(retainedTopic))
+            continue;
+        ownRetained_ << retainedTopic;  // taken off once
+        session_->Publish(retainedTopic, {}, true);
+    }
 }
 
 QString Agent::DiscoveryListPath() const {

@@ -110,7 +110,9 @@ class Agent : public QObject {
     std::vector<Sign> signs_;
     bool stopped_ = false;
     QStringList discoveryTopics_;  // every config this agent publishes
-    QString stateDir_;             // empty: nothing is kept across restarts
+    // This agent's state and picture topics, and those of removed signs already taken off.
+    QStringList ownRetained_;
+    QString stateDir_;  // empty: nothing is kept across restarts
     QString DiscoveryListPath() const;
 };
 

@@ -246,23 +246,23 @@ TEST_F(AgentConditionsTest, RemovedSignsAndRenamedAgent_OldConfigsTakenOff) {
     auto configOf = [](const char* agent, const char* sign) {
         return QStringLiteral("homeassistant/text/%1/%2-message/config").arg(agent, sign);
     };
-    auto run = [&](const char* id, const QStringList& signs, const QString& gone) {
+    auto run = [&](const char* id, const QStringList& signs, const QStringList& gone) {
         AgentProcess agent;
         agent.Start(Args(signs, id), home_);
         WaitOnline(agent, id);
-        if (!gone.isEmpty()) {
-            EXPECT_TRUE(watcher_->WaitFor(gone, [](const QByteArray& p) { return p.isEmpty(); }))
-                << gone.toStdString() << "\n"
+        for (const QString& topic : gone) {
+            EXPECT_TRUE(watcher_->WaitFor(topic, [](const QByteArray& p) { return p.isEmpty(); }))
+                << topic.toStdString() << "\n"
                 << agent.Log().toStdString();
         }
         EXPECT_EQ(agent.Terminate(), 0);
     };
     run("t1", {Sign("hall", hall), Sign("door", door)}, {});
     ASSERT_FALSE(watcher_->Last(configOf("t1", "door")).isEmpty());
-    // The door sign is no longer configured.
-    run("t1", {Sign("hall", hall)}, configOf("t1", "door"));
+    // The door sign is no longer configured: its retained state goes too.
+    run("t1", {Sign("hall", hall)}, {configOf("t1", "door"), "test/door/state"});
     // The agent is renamed: its entities are published under the new id only.
-    run("t2", {Sign("hall", hall)}, configOf("t1", "hall"));
+    run("t2", {Sign("hall", hall)}, {configOf("t1", "hall")});
     EXPECT_FALSE(watcher_->Last(configOf("t2", "hall")).isEmpty());
 }
 
