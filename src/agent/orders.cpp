@@ -70,6 +70,8 @@ QString VerbName(Verb verb) {
             return QStringLiteral("schedule");
         case Verb::kField:
             return QStringLiteral("field");
+        case Verb::kEffect:
+            return QStringLiteral("effect");
     }
     return {};
 }
@@ -80,14 +82,17 @@ ParsedText ParseTextPayload(const QByteArray& payload) {
         parsed.error = Oversized(payload.size());
         return parsed;
     }
+    // Only a whole JSON object is read as one: "{time} Welcome" is a text.
     if (payload.trimmed().startsWith('{')) {
         const QJsonDocument json = QJsonDocument::fromJson(payload);
-        const QJsonValue text = json.object().value(QStringLiteral("text"));
-        if (!json.isObject() || !text.isString())
-            parsed.error = QStringLiteral("a JSON text payload needs {\"text\": \"…\"}");
-        else
-            parsed.text = text.toString();
-        return parsed;
+        if (json.isObject()) {
+            const QJsonValue text = json.object().value(QStringLiteral("text"));
+            if (!text.isString())
+                parsed.error = QStringLiteral("a JSON text payload needs {\"text\": \"…\"}");
+            else
+                parsed.text = text.toString();
+            return parsed;
+        }
     }
     if (!DecodeUtf8(payload, parsed.text))
         parsed.error = QStringLiteral("the text is not UTF-8");
@@ -142,6 +147,19 @@ ParsedNotice ParseNoticePayload(const QByteArray& payload) {
             notice.seconds = static_cast<int>(value);
     }
     return notice;
+}
+
+std::optional<int> ParseEffectPayload(const QByteArray& payload) {
+    const QString text = QString::fromUtf8(payload).trimmed();
+    bool number = false;
+    const int code = text.toInt(&number);
+    if (number)
+        return IsKnownEnterMode(code) ? std::optional(code) : std::nullopt;
+    for (const EnterModeItem& item : EnterModeList()) {
+        if (EnterModeName(item.value) == text)
+            return item.value;
+    }
+    return std::nullopt;
 }
 
 std::optional<bool> ParsePowerPayload(const QByteArray& payload) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/project_model.h"
+#include "model/text_area.h"
 #include "render/run_format.h"
 
 namespace ledsign::agent {
@@ -24,6 +25,9 @@ QString PlainText(const std::string& richText);
 // Replaces the text of the first program's text area (one is added when the program has
 // none), keeping its face, size and effect. False when no text area can be had.
 bool PutText(ProjectModel& project, const QString& text);
+
+// The first program's text area that holds the show's message; none when there is none.
+CText* FirstTextArea(const ProjectModel& project);
 
 // The text of the first text area, for reports; empty when there is none.
 QString ShowText(const ProjectModel& project);

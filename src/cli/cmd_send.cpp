@@ -9,6 +9,7 @@
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
+#include "render/font_size_limit.h"
 #include "render/project_values.h"
 #include "send_progress.h"
 #include "send_to_signs.h"
@@ -44,6 +45,10 @@ int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& pro
         return 1;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
         Out() << ValueProblemsText() << problems << Qt::endl;
+        return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
+    }
+    if (const QString problem = FontSizeProblem(project); !problem.isEmpty()) {
+        Out() << problem << Qt::endl;
         return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
     }
     // A model given by name is checked before any port is opened; one the card names is

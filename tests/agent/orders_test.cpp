@@ -52,7 +52,10 @@ TEST(AgentOrders, TextPayloads) {
         {"  {\"text\": \"x\"}", "x", false},
         {R"({"txt": "x"})", "", true},
         {R"({"text": 5})", "", true},
-        {"{not json", "", true},
+        // Not a JSON object: text, whatever its first character.
+        {"{not json", "{not json", false},
+        {"{time} Welcome", "{time} Welcome", false},
+        {"[1, 2]", "[1, 2]", false},
         {QByteArray("\xff\xfe", 2), "", true},
         {QByteArray(kMaxTextBytes + 1, 'a'), "", true},
         {QByteArray(kMaxTextBytes, 'a'), nullptr, false},
@@ -95,6 +98,14 @@ TEST(AgentOrders, NoticePayloads) {
             EXPECT_EQ(notice.seconds, c.seconds) << c.payload;
         }
     }
+}
+
+TEST(AgentOrders, EffectPayloads) {
+    EXPECT_EQ(ParseEffectPayload("17"), 17);
+    EXPECT_EQ(ParseEffectPayload("向左连续移动"), 17);
+    EXPECT_EQ(ParseEffectPayload("21"), std::nullopt);
+    EXPECT_EQ(ParseEffectPayload("-1"), std::nullopt);
+    EXPECT_EQ(ParseEffectPayload("wobble"), std::nullopt);
 }
 
 TEST(AgentOrders, PowerPayloads) {

@@ -80,6 +80,42 @@ TEST(CliHostileInputTest, ValuesNoCardTakes_SendRefusesBeforeOpeningAPort) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was sent"))) << r.err.toStdString();
 }
 
+// A font no screen can hold draws blobs over dozens of screens: refused before compiling.
+TEST(CliHostileInputTest, FontLargerThanAnyScreen_RefusedBeforeCompiling) {
+    struct Case {
+        const char* size;  // half points, as the rich text stores it
+        bool refused;
+    } cases[] = {{"\\fs4000000000", true}, {"\\fs194", true}, {"\\fs192", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        test::TempDir dir;
+        QString xml = QStringLiteral(
+            "<LEDProject><Screen NodeName=\"s\" Width=\"256\" Height=\"80\" "
+            "OpenColseFlag=\"0\" openTime=\"8-0\" closeTime=\"17-30\" ScanMode=\"49\" OE=\"1\">"
+            "<Program NodeName=\"p\"><Unit NodeName=\"t\" type=\"0\" left=\"3\" top=\"3\" "
+            "right=\"259\" bottom=\"83\" EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\">"
+            "{\\rtf1 %1 AB\\par}</Unit></Program></Screen></LEDProject>");
+        const QString project = dir.Path(QStringLiteral("font.pro"));
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml.arg(QLatin1String(c.size)).toUtf8());
+        file.close();
+        for (const char* command : {"compile", "render"}) {
+            const auto r = RunCli({QLatin1String(command), project, "-o", dir.Path("out")});
+            EXPECT_EQ(r.exitCode, c.refused ? 1 : 0) << command << r.err.toStdString();
+            EXPECT_EQ(r.err.contains(QStringLiteral("taller than any screen")), c.refused)
+                << r.err.toStdString();
+        }
+        if (c.refused) {
+            const auto r = RunCli({"send", project, "--port", dir.Path("no-such-tty")});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.out.contains(QStringLiteral("taller than any screen")))
+                << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was sent"))) << r.err.toStdString();
+        }
+    }
+}
+
 // Opening a FIFO for reading would wait for a writer forever.
 TEST(CliHostileInputTest, FifoForAProject_IsRefusedAtOnce) {
     test::TempDir dir;
