@@ -178,6 +178,10 @@
         <source>提示：添加数据太多，请减少数据量！</source>
         <translation>Note: too much data, please reduce it!</translation>
     </message>
+    <message>
+        <source>提示：项目中的 %1 张图片共有 %2 百万像素，超过 %3 百万像素，请缩小或减少图片！</source>
+        <translation>Note: the %1 pictures of the project have %2 million pixels together, more than %3 million; please make them smaller or use fewer!</translation>
+    </message>
 </context>
 <context>
     <name>CardRanges</name>
@@ -288,6 +292,14 @@
     <message>
         <source>无法保存项目文件 %1：%2</source>
         <translation>Cannot save the project file %1: %2</translation>
+    </message>
+    <message>
+        <source>“%1”字号 %2 行高 %3 点，超过区域高度 %4 点，屏上无法显示；字号 %5 可以放下</source>
+        <translation>“%1” at %2 pt is %3 dots high, taller than the area&apos;s %4 dots, and cannot be shown; %5 pt would fit</translation>
+    </message>
+    <message>
+        <source>文本超过%1个字符，超出的部分没有载入。</source>
+        <translation>The text has more than %1 characters; the rest was not loaded.</translation>
     </message>
 </context>
 <context>
@@ -532,6 +544,29 @@
     <message>
         <source>删除线</source>
         <translation>Strikeout</translation>
+    </message>
+</context>
+<context>
+    <name>ImportNotes</name>
+    <message>
+        <source>未知格式</source>
+        <translation>unknown format</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：此格式无法显示，未载入</source>
+        <translation>Picture %1 (%2): this format cannot be shown; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：数据超过 1 MiB，未载入</source>
+        <translation>Picture %1 (%2): more than 1 MiB of data; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：数据已损坏，未载入</source>
+        <translation>Picture %1 (%2): the data is damaged; left out</translation>
+    </message>
+    <message>
+        <source>%1 个隐藏字符不显示，未载入</source>
+        <translation>%1 hidden characters are not shown; left out</translation>
     </message>
 </context>
 <context>
@@ -802,6 +837,32 @@
     <message>
         <source>删除节目</source>
         <translation>Delete Program</translation>
+    </message>
+    <message>
+        <source>无法读取 %1（%2），使用默认设置</source>
+        <translation>Cannot read %1 (%2); using the default settings</translation>
+    </message>
+    <message>
+        <source>项目文件太大，无法打开</source>
+        <translation>The project file is too large to open</translation>
+    </message>
+    <message>
+        <source>%1 在本窗口打开或保存之后已被其他窗口或程序修改。
+覆盖它会丢失那些修改。</source>
+        <translation>%1 was changed by another window or program since this window opened or saved it.
+Overwriting it loses those changes.</translation>
+    </message>
+    <message>
+        <source>覆盖</source>
+        <translation>Overwrite</translation>
+    </message>
+    <message>
+        <source>另存为</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>项目已保存，但无法写入 %1，下次启动时不会打开它</source>
+        <translation>The project was saved, but %1 could not be written; the next start will not open it</translation>
     </message>
 </context>
 <context>
@@ -1108,6 +1169,10 @@
         <source>剪贴板上没有可用的图片</source>
         <translation>No usable picture on the clipboard</translation>
     </message>
+    <message>
+        <source>图片 %1 有 %2 × %3 像素，内存不足，无法读取</source>
+        <translation>The picture %1 has %2 × %3 pixels; there is not enough memory to read it</translation>
+    </message>
 </context>
 <context>
     <name>PortManagerDialog</name>
@@ -1274,6 +1339,10 @@
         <source>COM%1 不在 LED.ini 中，无需删除</source>
         <translation>COM%1 is not in LED.ini; nothing to delete</translation>
     </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>PowerScheduleDialog</name>
@@ -1380,6 +1449,14 @@
         <source>项目文件已经损坏 (%1)</source>
         <translation>The project file is damaged (%1)</translation>
     </message>
+    <message>
+        <source>无法读取 %1（%2），使用默认设置</source>
+        <translation>Cannot read %1 (%2); using the default settings</translation>
+    </message>
+    <message>
+        <source>项目文件太大，无法打开 %1：%2</source>
+        <translation>The project file %1 is too large to open: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProjectStatusBar</name>
@@ -1465,6 +1542,10 @@
     <message>
         <source>发送失败，关闭</source>
         <translation>Failed, close</translation>
+    </message>
+    <message>
+        <source>提示：无法连接串口服务器。</source>
+        <translation>Note: cannot connect to the serial device server.</translation>
     </message>
 </context>
 <context>
@@ -1595,6 +1676,37 @@
     <message>
         <source>图片无法显示，没有插入。</source>
         <translation>The picture cannot be shown; it was not inserted.</translation>
+    </message>
+</context>
+<context>
+    <name>RtfPicture</name>
+    <message>
+        <source>第 %1 张图片未载入：%2</source>
+        <translation>Picture %1 was left out: %2</translation>
+    </message>
+    <message>
+        <source>图片格式无法显示（只支持 PNG、JPEG 和位图）</source>
+        <translation>its kind cannot be shown (only PNG, JPEG and bitmaps are)</translation>
+    </message>
+    <message>
+        <source>图片数据超过 %1 MiB</source>
+        <translation>its data is larger than %1 MiB</translation>
+    </message>
+    <message>
+        <source>图片数据已损坏</source>
+        <translation>its data is damaged</translation>
+    </message>
+    <message>
+        <source>图片有 %1 × %2 像素，超过 %3 百万像素</source>
+        <translation>it has %1 × %2 pixels, more than %3 million</translation>
+    </message>
+    <message>
+        <source>文中的图片共超过 %1 百万像素</source>
+        <translation>the document&apos;s pictures pass %1 million pixels together</translation>
+    </message>
+    <message>
+        <source>文中图片</source>
+        <translation>in the document</translation>
     </message>
 </context>
 <context>
@@ -1772,6 +1884,10 @@
         <source>预览</source>
         <translation>Preview</translation>
     </message>
+    <message>
+        <source>第 %1/%2 页</source>
+        <translation>Page %1/%2</translation>
+    </message>
 </context>
 <context>
     <name>SendDialog</name>
@@ -1927,6 +2043,42 @@
     <message>
         <source>修改特技</source>
         <translation>Change Effect</translation>
+    </message>
+    <message>
+        <source>字号过大</source>
+        <translation>Size too large</translation>
+    </message>
+    <message>
+        <source>缩小字号</source>
+        <translation>Shrink to fit</translation>
+    </message>
+    <message>
+        <source>屏上页数</source>
+        <translation>Pages on the sign</translation>
+    </message>
+    <message>
+        <source>上一页</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>下一页</source>
+        <translation>Next page</translation>
+    </message>
+    <message>
+        <source>第 %1/%2 页</source>
+        <translation>Page %1/%2</translation>
+    </message>
+    <message>
+        <source>空行</source>
+        <translation>An empty line</translation>
+    </message>
+    <message>
+        <source>%1 字号 %2 行高 %3 点，超过区域高度 %4 点；字号 %5 可以放下</source>
+        <translation>%1 at %2 pt is %3 dots high, taller than the area&apos;s %4 dots; %5 pt would fit</translation>
+    </message>
+    <message>
+        <source>%1 字号 %2 行高 %3 点，超过区域高度 %4 点；没有字号可以放下</source>
+        <translation>%1 at %2 pt is %3 dots high, taller than the area&apos;s %4 dots; no size fits</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
 
 #include "agent_log.h"
 #include "discovery.h"
+#include "live_view.h"
 
 namespace ledsign::agent {
 
@@ -15,6 +18,28 @@ namespace {
 const QByteArray kOnline = "online";
 const QByteArray kOffline = "offline";
 
+// "2026-05-04T09:30:00+08:00": local time with its offset, so that readers elsewhere agree.
+QString IsoWithOffset(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+// One topic a line; none for a missing file.
+QStringList ReadTopicList(const QString& path) {
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.read(1024 * 1024)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void WriteTopicList(const QString& path, const QStringList& topics) {
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write((topics.join(u'\n') + u'\n').toUtf8()) < 0 ||
+        !file.commit())
+        Log(kLogWarning, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
 SignLine LineOf(const SignConfig& sign) {
     return {sign.port, sign.baud, sign.cardType};
 }
@@ -22,9 +47,13 @@ SignLine LineOf(const SignConfig& sign) {
 }  // namespace
 
 QByteArray StateJson(const SignReport& report, const ScheduleStatus& schedule,
-                     const SignConfig& sign, const QString& agentId, bool agentOnline) {
+                     const SignConfig& sign, const QString& agentId, bool agentOnline,
+                     const QString& effect) {
     QJsonObject state;
-    state[QStringLiteral("online")] = agentOnline && report.online.value_or(false);
+    // Unknown (null) until the card has answered.
+    state[QStringLiteral("online")] = !agentOnline    ? QJsonValue(false)
+                                      : report.online ? QJsonValue(*report.online)
+                                                      : QJsonValue();
     state[QStringLiteral("agent")] = agentId;
     state[QStringLiteral("port")] = sign.port;
     state[QStringLiteral("card")] =
@@ -43,8 +72,9 @@ QByteArray StateJson(const SignReport& report, const ScheduleStatus& schedule,
             QJsonObject{{QStringLiteral("order"), report.lastOrder},
                         {QStringLiteral("result"), report.lastResult},
                         {QStringLiteral("reason"), report.lastReason},
-                        {QStringLiteral("time"), report.lastTime.toString(Qt::ISODate)}};
+                        {QStringLiteral("time"), IsoWithOffset(report.lastTime)}};
     }
+    state[QStringLiteral("effect")] = effect.isEmpty() ? QJsonValue() : QJsonValue(effect);
     state[QStringLiteral("queue")] = report.queue;
     state[QStringLiteral("power")] =
         report.power ? QJsonValue(*report.power ? QStringLiteral("ON") : QStringLiteral("OFF"))
@@ -60,11 +90,7 @@ QByteArray StateJson(const SignReport& report, const ScheduleStatus& schedule,
             {QStringLiteral("entries"), schedule.entries},
             {QStringLiteral("active"), orNull(schedule.active)},
             {QStringLiteral("next_switch"),
-             schedule.nextSwitch
-                 ? QJsonValue(
-                       schedule.nextSwitch->toOffsetFromUtc(schedule.nextSwitch->offsetFromUtc())
-                           .toString(Qt::ISODate))
-                 : QJsonValue()},
+             schedule.nextSwitch ? QJsonValue(IsoWithOffset(*schedule.nextSwitch)) : QJsonValue()},
             {QStringLiteral("error"), orNull(schedule.error)}};
     }
     return QJsonDocument(state).toJson(QJsonDocument::Compact);
@@ -104,6 +130,8 @@ bool Agent::Start(QString* why) {
 
     const QString stateDir = config_.stateDir.isEmpty() ? DefaultStateDir() : config_.stateDir;
     const bool remember = QDir().mkpath(stateDir);
+    if (remember)
+        stateDir_ = stateDir;
     if (!remember)
         Log(kLogWarning, QStringLiteral("cannot create %1: every show is sent again after a "
                                         "restart")
@@ -119,6 +147,15 @@ bool Agent::Start(QString* why) {
         sign.worker->moveToThread(sign.thread.get());
         SignWorker* worker = sign.worker.get();
         sign.shows = std::make_unique<SignShows>(*worker, ConfiguredSchedule(config, *worker));
+        if (remember)
+            sign.keptPath = KeptShowPath(stateDir, config.name);
+        if (session_) {
+            sign.worker->SetPictureMaker([this](const std::string& xml, int cardType) {
+                QByteArray png;
+                renderLane_.Run([&] { png = RenderShowPngFor(xml, cardType); });
+                return png;
+            });
+        }
         signs_.push_back(std::move(sign));
         Sign* added = &signs_.back();
         connect(
@@ -126,17 +163,20 @@ bool Agent::Start(QString* why) {
             Qt::QueuedConnection);
         connect(added->shows.get(), &SignShows::statusChanged, this,
                 [this, added] { PublishState(*added); });
+        connect(added->shows.get(), &SignShows::orderedChanged, this,
+                [this, added] { SaveKept(*added); });
         added->thread->start();
+        RestoreKept(*added);
         if (!config.project.isEmpty()) {
             QFile file(config.project);
-            QString refusal;
             if (!file.open(QIODevice::ReadOnly))
-                refusal =
-                    QStringLiteral("cannot read %1: %2").arg(config.project, file.errorString());
+                worker->Refuse(
+                    QStringLiteral("project"),
+                    QStringLiteral("cannot read %1: %2").arg(config.project, file.errorString()));
             else
-                refusal = added->shows->SetProject(file.read(kMaxProjectBytes + 1));
-            if (!refusal.isEmpty())
-                worker->Refuse(QStringLiteral("project"), refusal);
+                OrderFromRetained(*added, TopicTarget{false, config.name, Verb::kProject, {}},
+                                  file.read(kMaxProjectBytes + 1),
+                                  QStringLiteral("config ") + config.project);
         }
         added->shows->Update();
         Log(kLogInfo, QStringLiteral("sign %1 on %2").arg(config.name, config.port));
@@ -153,6 +193,9 @@ void Agent::Shutdown() {
     for (Sign& sign : signs_)
         sign.worker->Stop();
     for (Sign& sign : signs_) {
+        // Timers die with their thread's loop, not from here.
+        QMetaObject::invokeMethod(sign.worker.get(), &SignWorker::StopTimers,
+                                  Qt::BlockingQueuedConnection);
         sign.thread->quit();
         sign.thread->wait();
     }
@@ -169,123 +212,308 @@ void Agent::OnConnected() {
     if (stopped_)
         return;
     QStringList groups;
+    std::vector<DiscoveryMessage> published;
     for (Sign& sign : signs_) {
         const SignConfig& config = sign.worker->config();
         for (const char* verb : kVerbTopics)
             session_->Subscribe(
                 QStringLiteral("%1/%2/%3").arg(config_.prefix, config.name, QLatin1String(verb)));
+        // After this agent's own state: another agent's is how a shared name shows itself.
+        PublishState(sign);
+        session_->Subscribe(StateTopic(config));
         for (const QString& group : config.groups) {
             if (!groups.contains(group))
                 groups << group;
         }
-        for (const DiscoveryMessage& message : DiscoveryMessages(config_, config, StatusTopic()))
+        for (const DiscoveryMessage& message :
+             DiscoveryMessages(config_, config, StatusTopic(), QStringLiteral(LEDSIGN_VERSION))) {
             session_->Publish(message.topic, message.payload, true);
-        PublishState(sign);
+            published.push_back(message);
+        }
+        PublishPicture(sign, true);
     }
     for (const QString& group : groups) {
         for (const char* verb : kVerbTopics)
             session_->Subscribe(
                 QStringLiteral("%1/group/%2/%3").arg(config_.prefix, group, QLatin1String(verb)));
     }
+    if (!config_.discoveryPrefix.isEmpty()) {
+        // The scan first: a stale config then still says which state topic it read.
+        session_->Subscribe(OwnDiscoveryFilter(config_));
+        TakeOffStaleDiscovery(published);
+    }
     // Last: the broker takes a client's packets in order, so whoever sees "online" may send
     // orders at once.
     session_->Publish(StatusTopic(), kOnline, true);
 }
 
+// The configs published from this state folder, one "agent id<TAB>unique id<TAB>topic" a
+// line: several agents may share the folder.
+void Agent::TakeOffStaleDiscovery(const std::vector<DiscoveryMessage>& published) {
+    QSet<QString> uniqueIds;
+    discoveryTopics_.clear();
+    for (const DiscoveryMessage& message : published) {
+        uniqueIds.insert(
+            QJsonDocument::fromJson(message.payload).object().value("unique_id").toString());
+        discoveryTopics_ << message.topic;
+    }
+    const QStringList before = ReadTopicList(DiscoveryListPath());
+    QStringList kept;
+    for (const QString& line : before) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 3)
+            continue;
+        const QString& agent = fields[0];
+        const QString& uniqueId = fields[1];
+        const QString& topic = fields[2];
+        if (agent == config_.agentId) {
+            // Written again below, or taken off.
+            if (!discoveryTopics_.contains(topic))
+                session_->Publish(topic, {}, true);
+            continue;
+        }
+        // Another agent id: this one's own earlier name, or a second agent on the folder.
+        // Only an entity this agent now serves is its to take off.
+        if (uniqueIds.contains(uniqueId) && !discoveryTopics_.contains(topic)) {
+            Log(kLogNotice, QStringLiteral("taking off %1: agent %2 published it, this agent "
+                                           "serves it now")
+                                .arg(topic, agent));
+            session_->Publish(topic, {}, true);
+            continue;
+        }
+        kept << line;
+    }
+    for (const DiscoveryMessage& message : published) {
+        kept << QStringList{config_.agentId,
+                            QJsonDocument::fromJson(message.payload)
+                                .object()
+                                .value("unique_id")
+                                .toString(),
+                            message.topic}
+                    .join(u'\t');
+    }
+    if (kept != before)
+        WriteTopicList(DiscoveryListPath(), kept);
+}
+
+void Agent::OnStateSeen(const QString& topic, const QByteArray& payload) {
+    const QString other =
+        QJsonDocument::fromJson(payload).object().value(QStringLiteral("agent")).toString();
+    if (other.isEmpty() || other == config_.agentId)
+        return;
+    for (Sign& sign : signs_) {
+        if (StateTopic(sign.worker->config()) != topic || sign.otherAgents.contains(other))
+            continue;
+        sign.otherAgents << other;
+        Log(kLogWarning, QStringLiteral("sign %1 is also served by agent %2 under prefix %3: both "
+                                        "write %4; give one of the signs another name or prefix")
+                             .arg(sign.worker->config().name, other, config_.prefix, topic));
+    }
+}
+
+void Agent::OnOwnDiscovery(const QString& topic, const QByteArray& payload) {
+    if (ownRetained_.isEmpty()) {
+        for (const Sign& sign : signs_) {
+            ownRetained_ << StateTopic(sign.worker->config())
+                         << PictureTopic(config_, sign.worker->config());
+        }
+    }
+    if (payload.isEmpty() || discoveryTopics_.contains(topic))
+        return;
+    Log(kLogNotice, QStringLiteral("taking off %1: no configured sign has it").arg(topic));
+    session_->Publish(topic, {}, true);
+    // The removed sign's retained state and picture would still say it is online.
+    const QJsonObject config = QJsonDocument::fromJson(payload).object();
+    for (const char* key : {"state_topic", "image_topic"}) {
+        const QString retainedTopic = config.value(QLatin1String(key)).toString();
+        if (!retainedTopic.startsWith(config_.prefix + u'/') ||
+            ownRetained_.contains(retainedTopic))
+            continue;
+        ownRetained_ << retainedTopic;  // taken off once
+        session_->Publish(retainedTopic, {}, true);
+    }
+}
+
+QString Agent::DiscoveryListPath() const {
+    return stateDir_.isEmpty() ? QString() : stateDir_ + QStringLiteral("/discovery-topics");
+}
+
 void Agent::OnMessage(const QString& topic, const QByteArray& payload, bool retained) {
     if (stopped_)
         return;
+    if (!config_.discoveryPrefix.isEmpty() && topic.startsWith(config_.discoveryPrefix + u'/') &&
+        topic.endsWith(u"/config")) {
+        OnOwnDiscovery(topic, payload);
+        return;
+    }
+    if (topic.endsWith(u"/state")) {
+        OnStateSeen(topic, payload);
+        return;
+    }
     const auto target = ParseOrderTopic(config_.prefix, topic);
     if (!target)
         return;
     // A notice or a clock order kept by the broker is old news after a restart.
     if (retained && (target->verb == Verb::kNotify || target->verb == Verb::kTime))
         return;
-    // An empty retained project is how a project is taken off the broker, not an order.
-    if (payload.isEmpty() && target->verb == Verb::kProject)
-        return;
-    Log(kLogInfo, QStringLiteral("%1 (%2 bytes)").arg(topic).arg(payload.size()));
     for (Sign& sign : signs_) {
         const SignConfig& config = sign.worker->config();
-        if (target->group ? config.groups.contains(target->name) : config.name == target->name)
-            Deliver(sign, *target, payload);
-    }
-}
-
-QString Agent::Order(const QString& signName, Verb verb, const QByteArray& payload,
-                     const QString& origin) {
-    if (stopped_)
-        return QStringLiteral("the agent is stopping");
-    for (Sign& sign : signs_) {
-        if (sign.worker->config().name != signName)
+        if (target->group ? !config.groups.contains(target->name) : config.name != target->name)
             continue;
-        TopicTarget target;
-        target.name = signName;
-        target.verb = verb;
-        QByteArray value = payload;
-        if (verb == Verb::kField) {
-            const QJsonObject field = QJsonDocument::fromJson(payload).object();
-            target.field = field.value(QStringLiteral("name")).toString();
-            value = field.value(QStringLiteral("value")).toString().toUtf8();
-            if (target.field.isEmpty() || !IsTopicLevel(target.field))
-                return QStringLiteral("a field order needs {\"name\": …, \"value\": …}");
+        // Fields and schedules are not kept: theirs are applied again, to the same show.
+        const bool kept = target->verb == Verb::kProject || target->verb == Verb::kText ||
+                          target->verb == Verb::kPower;
+        if (kept && retained) {
+            OrderFromRetained(sign, *target, payload, topic);
+        } else {
+            Order(config.name, target->verb, payload, topic, target->field);
+            // A retained publish reaches a subscriber already there as a live one: what it
+            // carried is remembered, so that its delivery after a restart is recognised.
+            if (kept)
+                RememberApplied(sign, topic, payload);
         }
-        Log(kLogInfo, QStringLiteral("%1 for %2 from %3 (%4 bytes)")
-                          .arg(VerbName(verb), signName, origin)
-                          .arg(payload.size()));
-        return Deliver(sign, target, value);
     }
-    return QStringLiteral("no sign \"%1\"").arg(signName);
 }
 
-QByteArray Agent::StateOf(const QString& signName) const {
-    for (const Sign& sign : signs_) {
-        if (sign.worker->config().name == signName)
-            return StateOf(sign);
+QString Agent::OrderFromRetained(Sign& sign, const TopicTarget& target, const QByteArray& payload,
+                                 const QString& source) {
+    const QString& name = sign.worker->config().name;
+    const QByteArray digest = PayloadDigest(payload);
+    if (sign.applied.value(source) == digest) {
+        Log(kLogInfo, QStringLiteral("sign %1: %2 from %3 was applied before; a newer order "
+                                     "stands")
+                          .arg(name, VerbName(target.verb), source));
+        return {};
     }
-    return {};
+    const QString refusal = Order(name, target.verb, payload, source, target.field);
+    // A refused message stays refused when it comes again: no need to say so twice.
+    RememberApplied(sign, source, payload);
+    return refusal;
+}
+
+void Agent::RememberApplied(Sign& sign, const QString& source, const QByteArray& payload) {
+    // An empty message takes a retained one off: nothing is left to recognise.
+    const QByteArray digest = payload.isEmpty() ? QByteArray() : PayloadDigest(payload);
+    if (sign.applied.value(source) == digest)
+        return;
+    if (digest.isEmpty())
+        sign.applied.remove(source);
+    else
+        sign.applied.insert(source, digest);
+    SaveKept(sign);
+}
+
+void Agent::RestoreKept(Sign& sign) {
+    if (sign.keptPath.isEmpty())
+        return;
+    QString why;
+    const std::optional<KeptShow> kept = LoadKeptShow(sign.keptPath, &why);
+    if (!kept) {
+        if (!why.isEmpty())
+            Log(kLogWarning, QStringLiteral("sign %1: the show kept from before is lost: %2")
+                                 .arg(sign.worker->config().name, why));
+        return;
+    }
+    sign.applied = kept->applied;
+    if (kept->empty())
+        return;
+    Log(kLogInfo, QStringLiteral("sign %1: %2 kept from before restored")
+                      .arg(sign.worker->config().name, kept->kind()));
+    sign.shows->Restore(*kept);
+}
+
+void Agent::SaveKept(Sign& sign) {
+    if (sign.keptPath.isEmpty())
+        return;
+    KeptShow kept = sign.shows->Ordered();
+    kept.applied = sign.applied;
+    QString why;
+    if (!SaveKeptShow(sign.keptPath, kept, &why))
+        Log(kLogWarning, QStringLiteral("sign %1: %2; after a restart the broker's retained "
+                                        "orders may replace newer shows")
+                             .arg(sign.worker->config().name, why));
+}
+
+Agent::Sign* Agent::FindSign(const QString& name) {
+    for (Sign& sign : signs_) {
+        if (sign.worker->config().name == name)
+            return &sign;
+    }
+    return nullptr;
+}
+
+const Agent::Sign* Agent::FindSign(const QString& name) const {
+    for (const Sign& sign : signs_) {
+        if (sign.worker->config().name == name)
+            return &sign;
+    }
+    return nullptr;
+}
+
+QString Agent::BrokerDownReason() const {
+    return session_ ? session_->downReason() : QString();
 }
 
 QStringList Agent::SignNames() const {
     QStringList names;
-    for (const Sign& sign : signs_)
-        names << sign.worker->config().name;
+    for (const SignConfig& sign : config_.signs)
+        names << sign.name;
     return names;
 }
 
 std::string Agent::ShownXml(const QString& signName) const {
-    for (const Sign& sign : signs_) {
-        if (sign.worker->config().name == signName)
-            return sign.worker->ShownXml();
-    }
-    return {};
+    const Sign* sign = FindSign(signName);
+    return sign ? sign->worker->ShownXml() : std::string();
 }
 
 Schedule Agent::ScheduleOf(const QString& signName) const {
-    for (const Sign& sign : signs_) {
-        if (sign.worker->config().name == signName)
-            return sign.shows->schedule();
+    const Sign* sign = FindSign(signName);
+    return sign && sign->shows ? sign->shows->schedule() : Schedule();
+}
+
+QString Agent::Order(const QString& signName, Verb verb, const QByteArray& payload,
+                     const QString& origin) {
+    return Order(signName, verb, payload, origin, QString());
+}
+
+QString Agent::Order(const QString& signName, Verb verb, const QByteArray& payload,
+                     const QString& origin, const QString& field) {
+    if (stopped_)
+        return QStringLiteral("the agent is stopping");
+    Sign* sign = FindSign(signName);
+    if (!sign)
+        return QStringLiteral("no sign is named \"%1\"").arg(signName);
+    Log(kLogInfo, QStringLiteral("sign %1: %2 from %3 (%4 bytes)")
+                      .arg(signName, VerbName(verb), origin)
+                      .arg(payload.size()));
+    // An empty payload is how a retained order is taken off the broker, not an order.
+    if (payload.isEmpty() && (verb == Verb::kProject || verb == Verb::kText)) {
+        Log(kLogInfo, QStringLiteral("sign %1: empty %2 from %3 ignored")
+                          .arg(signName, VerbName(verb), origin));
+        return {};
     }
-    return {};
+    // A topic's field is a topic level already; another transport's may not be.
+    QString refusal = verb == Verb::kField ? FieldNameProblem(field) : QString();
+    if (refusal.isEmpty())
+        refusal =
+            Deliver(*sign, verb, field, payload, KeptOrder{origin, QDateTime::currentDateTime()});
+    if (!refusal.isEmpty())
+        sign->worker->Refuse(VerbName(verb), refusal);
+    return refusal;
 }
 
-QByteArray Agent::StateOf(const Sign& sign, bool agentOnline) const {
-    const ScheduleStatus schedule = sign.shows ? sign.shows->Status() : ScheduleStatus();
-    return StateJson(sign.worker->Report(), schedule, sign.worker->config(), config_.agentId,
-                     agentOnline);
-}
-
-QString Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& payload) {
+QString Agent::Deliver(Sign& sign, Verb verb, const QString& field, const QByteArray& payload,
+                       const KeptOrder& order) {
     SignWorker& worker = *sign.worker;
     QString refusal;
-    switch (target.verb) {
+    switch (verb) {
         case Verb::kProject:
-            refusal = sign.shows->SetProject(payload);
+            refusal = sign.shows->SetProject(payload, order);
             break;
         case Verb::kText: {
             const ParsedText text = ParseTextPayload(payload);
-            refusal =
-                text.error.isEmpty() ? sign.shows->SetText(text.text, text.enterMode) : text.error;
+            refusal = text.error.isEmpty() ? sign.shows->SetText(text.text, order, text.enterMode)
+                                           : text.error;
             break;
         }
         case Verb::kNotify: {
@@ -308,11 +536,15 @@ QString Agent::Deliver(Sign& sign, const TopicTarget& target, const QByteArray& 
             refusal = sign.shows->SetSchedule(payload);
             break;
         case Verb::kField:
-            refusal = sign.shows->SetField(target.field, payload);
+            refusal = sign.shows->SetField(field, payload);
+            break;
+        case Verb::kEffect:
+            if (const auto effect = ParseEffectPayload(payload))
+                refusal = sign.shows->SetEffect(*effect);
+            else
+                refusal = EffectPayloadRefusal();
             break;
     }
-    if (!refusal.isEmpty())
-        worker.Refuse(VerbName(target.verb), refusal);
     return refusal;
 }
 
@@ -342,11 +574,35 @@ Schedule Agent::ConfiguredSchedule(const SignConfig& sign, SignWorker& worker) c
     return Schedule(std::move(entries));
 }
 
+QByteArray Agent::StateDocument(const Sign& sign, bool agentOnline) const {
+    const ScheduleStatus schedule = sign.shows ? sign.shows->Status() : ScheduleStatus();
+    return StateJson(sign.worker->Report(), schedule, sign.worker->config(), config_.agentId,
+                     agentOnline, sign.shows ? sign.shows->EffectName() : QString());
+}
+
+QByteArray Agent::StateOf(const QString& signName) const {
+    const Sign* sign = FindSign(signName);
+    return sign ? StateDocument(*sign, !stopped_) : QByteArray();
+}
+
 void Agent::PublishState(Sign& sign, bool agentOnline) {
-    const QByteArray state = StateOf(sign, agentOnline);
+    const QByteArray state = StateDocument(sign, agentOnline);
     emit stateChanged(sign.worker->config().name, state);
-    if (session_)
-        session_->Publish(StateTopic(sign.worker->config()), state, true);
+    if (!session_)
+        return;
+    session_->Publish(StateTopic(sign.worker->config()), state, true);
+    if (agentOnline)
+        PublishPicture(sign, false);
+}
+
+void Agent::PublishPicture(Sign& sign, bool always) {
+    quint64 serial = 0;
+    const QByteArray png = sign.worker->Picture(&serial);
+    if (serial == 0 || (serial == sign.pictureSerial && !always))
+        return;
+    sign.pictureSerial = serial;
+    if (!png.isEmpty())
+        session_->Publish(PictureTopic(config_, sign.worker->config()), png, true);
 }
 
 }  // namespace ledsign::agent

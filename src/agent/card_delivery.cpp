@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -42,19 +43,89 @@ class LastStatus : public TransferObserver {
     std::string status;
 };
 
-DeliveryResult FromCommand(const CommandResult& result, const QString& port) {
+}  // namespace
+
+QString ServiceOpenReason(const OpenFailure& failure, const QString& label) {
+    const QString device = failure.device.empty() ? label : QString::fromStdString(failure.device);
+    switch (failure.kind) {
+        case OpenFailureKind::kNoDevice:
+            return QStringLiteral(
+                       "cannot open %1: no such device; check the cable and the "
+                       "device path")
+                .arg(device);
+        case OpenFailureKind::kInUse:
+            return QStringLiteral("cannot open %1: another program holds it").arg(device);
+        case OpenFailureKind::kPermissionDenied:
+            return QStringLiteral(
+                       "cannot open %1: permission denied; add the agent's user to "
+                       "the dialout group")
+                .arg(device);
+        case OpenFailureKind::kNotATerminal:
+            return QStringLiteral("cannot open %1: it is no serial device").arg(device);
+        case OpenFailureKind::kLineSettings:
+            return QStringLiteral("cannot open %1: the device refused %2 baud")
+                .arg(device)
+                .arg(failure.baud);
+        case OpenFailureKind::kBadAddress:
+            return QStringLiteral("%1 is no HOST:PORT address").arg(label);
+        case OpenFailureKind::kNameNotResolved:
+            return QStringLiteral("cannot reach %1: the host name does not resolve").arg(device);
+        case OpenFailureKind::kResolveTimeout:
+            return QStringLiteral("cannot reach %1: the name service did not answer").arg(device);
+        case OpenFailureKind::kConnectRefused:
+            return QStringLiteral(
+                       "cannot connect to %1: connection refused; check that the "
+                       "device server runs and listens there")
+                .arg(device);
+        case OpenFailureKind::kConnectTimeout:
+            return QStringLiteral(
+                       "cannot connect to %1: no answer in time; check the network "
+                       "and the device server")
+                .arg(device);
+        case OpenFailureKind::kNegotiationFailed:
+            return QStringLiteral(
+                       "cannot use %1: the server refused the RFC 2217 line "
+                       "settings")
+                .arg(device);
+        case OpenFailureKind::kOther:
+            return QStringLiteral("cannot open %1: %2")
+                .arg(device, QString::fromLocal8Bit(strerror(failure.error)));
+        case OpenFailureKind::kUnknown:
+        case OpenFailureKind::kBadNumber:
+        case OpenFailureKind::kNoDeviceForNumber:
+            break;
+    }
+    return QStringLiteral("cannot open %1").arg(label);
+}
+
+QString NoCardReason(const QString& label, int baud) {
+    return QStringLiteral(
+               "no card answered on %1; check that the sign is powered, its cable and "
+               "its baud rate (%2)")
+        .arg(label)
+        .arg(baud);
+}
+
+namespace {
+
+DeliveryResult FromCommand(const CommandResult& result, const QString& port, int baud) {
     DeliveryResult out;
     const QString message = QString::fromStdString(result.message).replace(u'\n', u' ');
     switch (result.outcome) {
         case CommandOutcome::kSucceeded:
             return out;
         case CommandOutcome::kOpenFailed:
+            out.outcome = DeliveryOutcome::kUnreachable;
+            out.reason = ServiceOpenReason(result.openFailure, port);
+            return out;
         case CommandOutcome::kConnectFailed:
             out.outcome = DeliveryOutcome::kUnreachable;
-            break;
+            out.reason = NoCardReason(port, baud);
+            return out;
         case CommandOutcome::kNotAcknowledged:
             out.outcome = DeliveryOutcome::kFailed;
-            break;
+            out.reason = QStringLiteral("the card on %1 did not acknowledge the order").arg(port);
+            return out;
     }
     out.reason = QStringLiteral("%1 (%2)").arg(message, port);
     return out;
@@ -105,9 +176,12 @@ class CardDelivery : public SignDelivery {
                 result.reason = text;
                 break;
             case TransferOutcome::kOpenFailed:
+                result.outcome = DeliveryOutcome::kUnreachable;
+                result.reason = ServiceOpenReason(report.openFailure, label_);
+                break;
             case TransferOutcome::kHandshakeFailed:
                 result.outcome = DeliveryOutcome::kUnreachable;
-                result.reason = QStringLiteral("%1 (%2)").arg(text, label_);
+                result.reason = NoCardReason(label_, line_.baud);
                 break;
             case TransferOutcome::kNotAcknowledged:
                 result.outcome = DeliveryOutcome::kFailed;
@@ -128,11 +202,11 @@ class CardDelivery : public SignDelivery {
 
     DeliveryResult Power(bool on) override {
         return FromCommand(on ? ForceOnCommand(opener_, line_) : ForceOffCommand(opener_, line_),
-                           label_);
+                           label_, line_.baud);
     }
 
     DeliveryResult SyncTime() override {
-        return FromCommand(SyncTimeCommand(opener_, line_), label_);
+        return FromCommand(SyncTimeCommand(opener_, line_), label_, line_.baud);
     }
 
     std::optional<int> CardType(QString* why) override {
@@ -149,7 +223,9 @@ class CardDelivery : public SignDelivery {
                              "which is no known card family; set its card model")
                              .arg(label_)
                              .arg(report.familyReply, 2, 16, QLatin1Char('0'))
-                       : QStringLiteral("no card answered on %1").arg(label_);
+                   : !report.skipped.empty() && !report.skipped.front().opened
+                       ? ServiceOpenReason(report.skipped.front().failure, label_)
+                       : NoCardReason(label_, kProbeBaud);
         }
         return cardType_;
     }

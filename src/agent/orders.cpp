@@ -24,16 +24,22 @@ QString Oversized(qsizetype size) {
         .arg(kMaxTextBytes);
 }
 
+std::optional<int> EffectNamed(const QString& name) {
+    for (const EnterModeItem& item : EnterModeList()) {
+        if (EnterModeName(item.value) == name)
+            return item.value;
+    }
+    return std::nullopt;
+}
+
 // An "effect" member: an effect code or its name; the reason it is refused in error.
 std::optional<int> ParseEffect(const QJsonValue& effect, QString& error) {
     if (effect.isDouble() && IsKnownEnterMode(effect.toInt(-1)) &&
         effect.toDouble() == effect.toInt())
         return effect.toInt();
     if (effect.isString()) {
-        for (const EnterModeItem& item : EnterModeList()) {
-            if (EnterModeName(item.value) == effect.toString())
-                return item.value;
-        }
+        if (const auto named = EffectNamed(effect.toString()))
+            return named;
         error = QStringLiteral("unknown effect \"%1\"").arg(effect.toString());
     } else if (!effect.isUndefined() && !effect.isNull()) {
         error = QStringLiteral("effect must be an effect code 0 to %1 or its name")
@@ -88,6 +94,8 @@ QString VerbName(Verb verb) {
             return QStringLiteral("schedule");
         case Verb::kField:
             return QStringLiteral("field");
+        case Verb::kEffect:
+            return QStringLiteral("effect");
     }
     return {};
 }
@@ -98,16 +106,20 @@ ParsedText ParseTextPayload(const QByteArray& payload) {
         parsed.error = Oversized(payload.size());
         return parsed;
     }
+    // Only a whole JSON object is read as one: "{time} Welcome" is a text.
     if (payload.trimmed().startsWith('{')) {
         const QJsonDocument json = QJsonDocument::fromJson(payload);
-        const QJsonValue text = json.object().value(QStringLiteral("text"));
-        if (!json.isObject() || !text.isString()) {
-            parsed.error = QStringLiteral("a JSON text payload needs {\"text\": \"…\"}");
+        if (json.isObject()) {
+            const QJsonObject object = json.object();
+            const QJsonValue text = object.value(QStringLiteral("text"));
+            if (!text.isString()) {
+                parsed.error = QStringLiteral("a JSON text payload needs {\"text\": \"…\"}");
+                return parsed;
+            }
+            parsed.text = text.toString();
+            parsed.enterMode = ParseEffect(object.value(QStringLiteral("effect")), parsed.error);
             return parsed;
         }
-        parsed.text = text.toString();
-        parsed.enterMode = ParseEffect(json.object().value(QStringLiteral("effect")), parsed.error);
-        return parsed;
     }
     if (!DecodeUtf8(payload, parsed.text))
         parsed.error = QStringLiteral("the text is not UTF-8");
@@ -146,6 +158,26 @@ ParsedNotice ParseNoticePayload(const QByteArray& payload) {
             notice.seconds = static_cast<int>(value);
     }
     return notice;
+}
+
+QString FieldNameProblem(const QString& name) {
+    return IsTopicLevel(name)
+               ? QString()
+               : QStringLiteral("a field order needs the field's name, without / + or #");
+}
+
+std::optional<int> ParseEffectPayload(const QByteArray& payload) {
+    const QString text = QString::fromUtf8(payload).trimmed();
+    bool number = false;
+    const int code = text.toInt(&number);
+    if (number)
+        return IsKnownEnterMode(code) ? std::optional(code) : std::nullopt;
+    return EffectNamed(text);
+}
+
+QString EffectPayloadRefusal() {
+    return QStringLiteral("effect/set takes an effect's name or its code 0 to %1")
+        .arg(kEnterModeCount - 1);
 }
 
 std::optional<bool> ParsePowerPayload(const QByteArray& payload) {

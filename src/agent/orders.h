@@ -3,7 +3,8 @@
 // payloads of texts, notices and power orders. Pure functions; any thread.
 //
 //   <prefix>/<sign>/<verb>          <prefix>/group/<group>/<verb>
-//   verbs: project/set, text/set, notify, power/set, time/sync, schedule/set, field/NAME
+//   verbs: project/set, text/set, notify, power/set, time/sync, schedule/set, field/NAME,
+//          effect/set
 
 #include <QByteArray>
 #include <QString>
@@ -11,11 +12,12 @@
 
 namespace ledsign::agent {
 
-enum class Verb { kProject, kText, kNotify, kPower, kTime, kSchedule, kField };
+enum class Verb { kProject, kText, kNotify, kPower, kTime, kSchedule, kField, kEffect };
 
 // The topics subscribed under each sign and group, in the order of Verb.
-inline constexpr const char* kVerbTopics[] = {"project/set", "text/set",     "notify", "power/set",
-                                              "time/sync",   "schedule/set", "field/+"};
+inline constexpr const char* kVerbTopics[] = {"project/set", "text/set",  "notify",
+                                              "power/set",   "time/sync", "schedule/set",
+                                              "field/+",     "effect/set"};
 
 struct TopicTarget {
     bool group = false;
@@ -32,11 +34,12 @@ QString VerbName(Verb verb);
 
 struct ParsedText {
     QString text;
-    std::optional<int> enterMode;  // none: the text area's own effect stays
+    std::optional<int> enterMode;  // given: becomes the sign's effect, as on effect/set
     QString error;                 // set when the payload is refused
 };
 
-// Plain UTF-8 text, or a JSON object {"text": "…", "effect": 17 or "向左连续移动"}.
+// Plain UTF-8 text, or a JSON object {"text": "…", "effect": 17 or "向左连续移动"}; anything
+// that is not a JSON object is text, whatever it starts with.
 ParsedText ParseTextPayload(const QByteArray& payload);
 
 struct ParsedNotice {
@@ -48,6 +51,14 @@ struct ParsedNotice {
 
 // {"text": "…", "effect": 17 or "向左连续移动", "seconds": 10}
 ParsedNotice ParseNoticePayload(const QByteArray& payload);
+
+// Why name cannot name a field (it becomes a topic level), else empty.
+QString FieldNameProblem(const QString& name);
+
+// An effect by its name ("向左连续移动") or code (17); none otherwise.
+std::optional<int> ParseEffectPayload(const QByteArray& payload);
+// Why a payload ParseEffectPayload does not take is refused.
+QString EffectPayloadRefusal();
 
 // "ON" or "OFF" (any case); none otherwise.
 std::optional<bool> ParsePowerPayload(const QByteArray& payload);

@@ -1,24 +1,103 @@
 #include "render_lane.h"
 
+#include <algorithm>
+
 namespace ledsign::agent {
 
+namespace {
+
+thread_local bool onLaneThread = false;
+
+}  // namespace
+
 RenderLane::RenderLane() {
-    thread_.setObjectName(QStringLiteral("render"));
-    context_.moveToThread(&thread_);
-    thread_.start();
+    const std::lock_guard lock(mutex_);
+    StartThread();
 }
 
 RenderLane::~RenderLane() {
-    thread_.quit();
-    thread_.wait();
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    std::vector<std::unique_ptr<QThread>> threads;
+    {
+        const std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (const auto& thread : threads)
+        thread->wait();
+}
+
+void RenderLane::StartThread() {
+    const bool permanent = threads_.empty();
+    auto thread =
+        std::unique_ptr<QThread>(QThread::create([this, permanent] { Serve(permanent); }));
+    thread->setObjectName(QStringLiteral("render%1").arg(threads_.size()));
+    ++idle_;  // counted before it runs, so that a second Run() does not start another
+    thread->start();
+    threads_.push_back(std::move(thread));
+}
+
+void RenderLane::ReapFinished() {
+    for (QThread* gone : retired_) {
+        const auto it = std::find_if(threads_.begin(), threads_.end(),
+                                     [gone](const auto& thread) { return thread.get() == gone; });
+        if (it != threads_.end()) {
+            (*it)->wait();
+            threads_.erase(it);
+        }
+    }
+    retired_.clear();
+}
+
+void RenderLane::Serve(bool permanent) {
+    onLaneThread = true;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto ready = [this] { return closing_ || !queue_.empty(); };
+        if (permanent) {
+            wake_.wait(lock, ready);
+        } else if (!wake_.wait_for(lock, kIdleRetire, ready)) {
+            --idle_;
+            retired_.push_back(QThread::currentThread());
+            return;
+        }
+        if (closing_)
+            return;
+        Task* task = queue_.front();
+        queue_.pop_front();
+        --idle_;
+        lock.unlock();
+        (*task->work)();
+        lock.lock();
+        task->done = true;
+        ++idle_;
+        finished_.notify_all();
+    }
 }
 
 void RenderLane::Run(const std::function<void()>& work) {
-    if (QThread::currentThread() == &thread_) {
+    if (onLaneThread) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(&context_, work, Qt::BlockingQueuedConnection);
+    Task task{&work};
+    std::unique_lock lock(mutex_);
+    ReapFinished();
+    queue_.push_back(&task);
+    if (idle_ < static_cast<int>(queue_.size()) &&
+        static_cast<int>(threads_.size()) < kMaxThreads) {
+        StartThread();
+    }
+    wake_.notify_one();
+    finished_.wait(lock, [&task] { return task.done; });
+}
+
+int RenderLane::Threads() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(threads_.size() - retired_.size());
 }
 
 }  // namespace ledsign::agent

@@ -1,28 +1,60 @@
 #pragma once
-// One thread that compiles the shows of every sign of the agent. Qt keeps its font engines
+// The threads that compile the shows of every sign of the agent. Qt keeps its font engines
 // per thread, so compiling on each sign's own thread would load the same font data once a
-// sign; the signs' threads keep the line work, and wait here only for the compile.
+// sign; the signs' threads keep the line work and wait here only for the compile.
+//
+// A few threads, not one: a sign whose show takes long to compile (many large pictures) holds
+// one of them, and another sign's work goes to the next idle one, so it never waits behind
+// it. A thread is started only when every running one is busy, at most kMaxThreads; those
+// beyond the first end after kIdleRetire without work, so a quiet agent keeps one.
 
-#include <QObject>
 #include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ledsign::agent {
 
 class RenderLane {
   public:
+    static constexpr int kMaxThreads = 4;
+    static constexpr std::chrono::seconds kIdleRetire{30};
+
     RenderLane();
     ~RenderLane();  // after every caller of Run() has returned
     RenderLane(const RenderLane&) = delete;
     RenderLane& operator=(const RenderLane&) = delete;
 
-    // Runs `work` on the lane's thread and returns when it is done; one work at a time, in
-    // the order asked. Any thread, the lane's own included.
+    // Runs `work` on one of the lane's threads and returns when it is done. Works asked while
+    // every thread is busy and no more may start run in the order asked. Any thread; work
+    // asked from a lane thread runs there at once.
     void Run(const std::function<void()>& work);
 
+    // Threads running now (busy or idle): for tests and the memory figures.
+    int Threads() const;
+
   private:
-    QThread thread_;
-    QObject context_;  // lives on thread_: the queued calls run there
+    struct Task {
+        const std::function<void()>* work = nullptr;
+        bool done = false;
+    };
+
+    void StartThread();  // mutex_ held
+    void Serve(bool permanent);
+    void ReapFinished();  // mutex_ held
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;      // a task queued, or the lane closing
+    std::condition_variable finished_;  // a task done
+    std::deque<Task*> queue_;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::vector<QThread*> retired_;  // ended on their own, to be joined and freed
+    int idle_ = 0;
+    bool closing_ = false;
 };
 
 }  // namespace ledsign::agent

@@ -6,6 +6,7 @@
 #include "model/program_node.h"
 #include "model/text_area.h"
 #include "render/rich_text_reader.h"
+#include "render/run_text.h"
 
 namespace ledsign::agent {
 
@@ -38,12 +39,25 @@ void AppendEscaped(std::string& rtf, const std::string& gbk) {
     }
 }
 
-CText* FirstTextArea(const ProjectModel& project) {
-    for (const auto& program : project.programs()) {
-        if (CText* text = program->TextArea())
-            return text;
+// Text in the stored code page where it holds the character, else as a Unicode escape: the
+// editor writes the same, so every character it can put on a sign arrives.
+void AppendText(std::string& rtf, const QString& text) {
+    if (const std::string bytes = ToAnsi(text); FromAnsi(bytes) == text) {
+        AppendEscaped(rtf, bytes);
+        return;
     }
-    return nullptr;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        i += character.size() - 1;
+        if (const std::string bytes = ToAnsi(character); FromAnsi(bytes) == character) {
+            AppendEscaped(rtf, bytes);
+            continue;
+        }
+        for (const QChar unit : character)
+            rtf += "\\u" + std::to_string(static_cast<int16_t>(unit.unicode())) + '?';
+    }
 }
 
 }  // namespace
@@ -58,7 +72,7 @@ std::string PlainTextRtf(const QString& text, const RunFormat& format, int areaH
     AppendEscaped(rtf, face);
     rtf += ";}}{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\cf1\\f0\\fs" +
            std::to_string(points * 2) + ' ';
-    AppendEscaped(rtf, ToAnsi(normalised));
+    AppendText(rtf, normalised);
     rtf += "\\par}";
     return rtf;
 }
@@ -79,16 +93,24 @@ QString PlainText(const std::string& richText) {
     if (!reader.IsRichText())
         return {};
     reader.PrepareScan();
-    std::string text;
+    QString text;
     TextRun run;
     while (reader.NextRun(run) == RichTextReader::kRun) {
         if (!run.picture)
-            text += run.text;
+            text += DecodeRunText(run.text);
     }
-    return FromAnsi(text).trimmed();
+    return text.trimmed();
 }
 
-bool PutText(ProjectModel& project, const QString& text, std::optional<int> enterMode) {
+CText* FirstTextArea(const ProjectModel& project) {
+    for (const auto& program : project.programs()) {
+        if (CText* text = program->TextArea())
+            return text;
+    }
+    return nullptr;
+}
+
+bool PutText(ProjectModel& project, const QString& text) {
     CText* area = FirstTextArea(project);
     if (!area) {
         ProgramNode* first = project.ProgramAt(0);
@@ -102,8 +124,6 @@ bool PutText(ProjectModel& project, const QString& text, std::optional<int> ente
     }
     area->SetRichTextBytes(
         PlainTextRtf(text, FirstRunFormat(area->RichTextBytes()), area->Height()));
-    if (enterMode)
-        area->EnterMode = *enterMode;
     return true;
 }
 

@@ -4,10 +4,10 @@
 // its own. Runs on any thread, one project per thread.
 
 #include <QString>
-#include <optional>
 #include <string>
 
 #include "model/project_model.h"
+#include "model/text_area.h"
 #include "render/run_format.h"
 
 namespace ledsign::agent {
@@ -23,10 +23,11 @@ RunFormat FirstRunFormat(const std::string& richText);
 QString PlainText(const std::string& richText);
 
 // Replaces the text of the first program's text area (one is added when the program has
-// none), keeping its face and size, and its effect unless enterMode is given. False when no
-// text area can be had.
-bool PutText(ProjectModel& project, const QString& text,
-             std::optional<int> enterMode = std::nullopt);
+// none), keeping its face, size and effect. False when no text area can be had.
+bool PutText(ProjectModel& project, const QString& text);
+
+// The first program's text area that holds the show's message; none when there is none.
+CText* FirstTextArea(const ProjectModel& project);
 
 // The text of the first text area, for reports; empty when there is none.
 QString ShowText(const ProjectModel& project);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "link/open_failure.h"
 #include "model/project_model.h"
 
 namespace ledsign::agent {
@@ -49,6 +50,11 @@ class SignDelivery {
     virtual std::optional<int> CardType(QString* why = nullptr) = 0;
     virtual void Cancel() = 0;
 };
+
+// Why a line did not open or no card answered, written for a service's log and state: what
+// failed on which port and what to check.
+QString ServiceOpenReason(const OpenFailure& failure, const QString& label);
+QString NoCardReason(const QString& label, int baud);
 
 class RenderLane;
 

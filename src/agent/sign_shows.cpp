@@ -2,7 +2,10 @@
 
 #include <QStringDecoder>
 
+#include "model/program_node.h"
 #include "model/project_file.h"
+#include "model/text_area.h"
+#include "render/enter_mode.h"
 #include "show_text.h"
 
 namespace ledsign::agent {
@@ -29,32 +32,53 @@ SignShows::SignShows(SignWorker& worker, Schedule configured, Clock clock)
     // Later texts go into the show the sign still has, not into the one it refused.
     connect(&worker_, &SignWorker::showRefused, this, [this](const QString& kind) {
         if (kind == QStringLiteral("project")) {
-            baseXml_ = keptXml_;
-            baseText_ = keptText_;
+            ordered_ = previous_;
+            emit orderedChanged();
         }
     });
 }
 
-QString SignShows::SetProject(const QByteArray& document) {
+QString SignShows::SetProject(const QByteArray& document, const KeptOrder& order) {
     std::string xml;
     const QString why = NormaliseProject(document, worker_.SignScreen(), xml);
     if (!why.isEmpty())
         return why;
-    keptXml_ = baseXml_;
-    keptText_ = baseText_;
-    baseXml_ = std::move(xml);
-    baseText_.reset();
-    ordered_ = true;
+    previous_ = ordered_;
+    ordered_.projectXml = std::move(xml);
+    ordered_.project = order;
+    ordered_.text.reset();
+    ordered_.textOrder = {};
+    anyOrder_ = true;
+    emit orderedChanged();
     Update(true);
     return {};
 }
 
-QString SignShows::SetText(const QString& text, std::optional<int> enterMode) {
-    baseText_ = text;
-    baseEffect_ = enterMode;
-    ordered_ = true;
+QString SignShows::SetText(const QString& text, const KeptOrder& order, std::optional<int> effect) {
+    ordered_.text = text;
+    ordered_.textOrder = order;
+    if (effect)
+        ordered_.effect = effect;
+    anyOrder_ = true;
+    emit orderedChanged();
     Update(true);
     return {};
+}
+
+QString SignShows::SetEffect(int enterMode) {
+    ordered_.effect = enterMode;
+    anyOrder_ = true;
+    emit orderedChanged();
+    Update(true);
+    return {};
+}
+
+void SignShows::Restore(const KeptShow& show) {
+    ordered_ = show;
+    ordered_.applied.clear();
+    previous_ = ordered_;
+    anyOrder_ = !show.empty();
+    Update();
 }
 
 QString SignShows::SetSchedule(const QByteArray& payload) {
@@ -116,42 +140,50 @@ QString SignShows::SetField(const QString& name, const QByteArray& value) {
 
 std::optional<SignShows::Made> SignShows::Make(const std::string& xml,
                                                const std::optional<QString>& text,
-                                               std::optional<int> enterMode, const QString& kind,
-                                               const QDateTime& now, QString* why) const {
+                                               const QString& kind, const QDateTime& now,
+                                               QString* why) const {
     ProjectModel project;
     project.screen = worker_.SignScreen();
     if (xml.empty())
         project.MakeDefault();
     else if (!LoadProjectFromBytes(xml, project))
         project.MakeDefault();  // checked when it was taken: cannot happen
-    if (text && !PutText(project, FillPlaceholders(*text, now, fields_), enterMode)) {
+    if (text && !PutText(project, FillPlaceholders(*text, now, fields_))) {
         *why = QStringLiteral("the show has no room for a text area");
         return std::nullopt;
     }
-    return Made{ProjectToXml(project), kind, ShowText(project)};
+    QString effect;
+    if (CText* area = FirstTextArea(project)) {
+        if (ordered_.effect)
+            area->EnterMode = *ordered_.effect;
+        effect = EnterModeName(area->EnterMode);
+    }
+    return Made{ProjectToXml(project), kind, ShowText(project), effect};
 }
 
 void SignShows::Update(bool force) {
     const QDateTime now = clock_();
     const int due = schedule_.DueAt(now);
-    std::string xml = baseXml_;
-    std::optional<QString> text = baseText_;
-    std::optional<int> enterMode = baseEffect_;
-    QString kind = baseText_ ? QStringLiteral("text") : QStringLiteral("project");
+    std::string xml = ordered_.projectXml;
+    std::optional<QString> text = ordered_.text;
+    QString kind = ordered_.kind();
     if (due >= 0) {
         const ScheduleEntry& entry = schedule_.entries()[due];
         // A text-only entry goes into the regular show, so that it keeps its look.
         if (!entry.projectXml.empty())
             xml = entry.projectXml;
         text = entry.text;
-        enterMode.reset();
         kind = QStringLiteral("schedule");
     }
     const bool clockShown = text && UsesClock(*text);
-    const bool wanted = ordered_ || due >= 0 || !lastXml_.empty();
+    const bool wanted = anyOrder_ || due >= 0 || !lastXml_.empty();
     if (wanted) {
         QString why;
-        if (const auto made = Make(xml, text, enterMode, kind, now, &why)) {
+        if (const auto made = Make(xml, text, kind, now, &why)) {
+            if (made->effect != effectName_) {
+                effectName_ = made->effect;
+                emit statusChanged();
+            }
             if (force || made->xml != lastXml_) {
                 lastXml_ = made->xml;
                 worker_.SetShow(made->xml, made->kind, made->text);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "kept_show.h"
 #include "live_fields.h"
 #include "schedule.h"
 #include "sign_worker.h"
@@ -35,10 +36,21 @@ class SignShows : public QObject {
     // The configured schedule's project files are already read into its entries.
     SignShows(SignWorker& worker, Schedule configured, Clock clock = {});
 
-    // Orders; each returns why it was refused (nothing changed), else empty.
-    QString SetProject(const QByteArray& document);
-    // enterMode: the effect the text enters by; none keeps the text area's.
-    QString SetText(const QString& text, std::optional<int> enterMode = std::nullopt);
+    // Orders; each returns why it was refused (nothing changed), else empty. order says who
+    // gave it, for the kept show.
+    QString SetProject(const QByteArray& document, const KeptOrder& order = {});
+    // effect, when given, is set as SetEffect sets it, in the same update (one send).
+    QString SetText(const QString& text, const KeptOrder& order = {},
+                    std::optional<int> effect = std::nullopt);
+    // Takes back the show kept from before a restart, as if it had been ordered then; the
+    // worker does not send what the card already shows.
+    void Restore(const KeptShow& show);
+    // The project and text ordered last (without `applied`, which the caller keeps).
+    const KeptShow& Ordered() const { return ordered_; }
+    // The effect the message enters with, kept through later texts and projects.
+    QString SetEffect(int enterMode);
+    // The effect name of the message as it shows now; empty without a text area.
+    QString EffectName() const { return effectName_; }
     // An empty payload goes back to the configured schedule.
     QString SetSchedule(const QByteArray& payload);
     // An empty value removes the field.
@@ -56,16 +68,18 @@ class SignShows : public QObject {
 
   signals:
     void statusChanged();
+    // The ordered project or text changed (an order, or the card refused a project).
+    void orderedChanged();
 
   private:
     struct Made {
         std::string xml;
         QString kind;
         QString text;
+        QString effect;
     };
     std::optional<Made> Make(const std::string& xml, const std::optional<QString>& text,
-                             std::optional<int> enterMode, const QString& kind,
-                             const QDateTime& now, QString* why) const;
+                             const QString& kind, const QDateTime& now, QString* why) const;
     void Arm(const QDateTime& now, bool clockShown);
 
     SignWorker& worker_;
@@ -74,17 +88,15 @@ class SignShows : public QObject {
     Schedule schedule_;
     bool fromBroker_ = false;
     QString scheduleError_;
-    std::string baseXml_;  // empty: the sign's default show
-    std::optional<QString> baseText_;
-    std::optional<int> baseEffect_;
+    KeptShow ordered_;  // projectXml empty: the sign's default show
     // The show ordered before the last project, for when the card refuses that project.
-    std::string keptXml_;
-    std::optional<QString> keptText_;
-    bool ordered_ = false;  // whether anything was ordered or configured at all
+    KeptShow previous_;
+    bool anyOrder_ = false;  // whether anything was ordered or configured at all
     FieldValues fields_;
     std::string lastXml_;
     int lastDue_ = -2;
     std::optional<QDateTime> nextSwitch_;
+    QString effectName_;
     QTimer timer_;
 };
 

@@ -7,15 +7,10 @@
 #include "agent_log.h"
 #include "model/project_file.h"
 #include "model/screen_params.h"
+#include "render/font_size_limit.h"
 #include "show_text.h"
 
 namespace ledsign::agent {
-
-namespace {
-
-constexpr int kFirstRetryMs = 1000;
-
-}  // namespace
 
 SignWorker::SignWorker(SignConfig config, std::unique_ptr<SignDelivery> delivery,
                        int retryMaxSeconds)
@@ -107,6 +102,8 @@ QString NormaliseProject(const QByteArray& document, const ScreenParams& screen,
         LoadProjectFromBytes(std::string_view(document.constData(), document.size()), project);
     if (!loaded)
         return QStringLiteral("项目文件已经损坏 (%1)").arg(QString::fromStdString(loaded.detail));
+    if (const QString problem = FontSizeProblem(project); !problem.isEmpty())
+        return problem;
     xml = ProjectToXml(project);
     return {};
 }
@@ -154,6 +151,7 @@ QString SignWorker::Accept(Show show) {
         QMutexLocker lock(&mutex_);
         show.id = nextId_++;
         regular_ = std::move(show);
+        ResetRetry(Job::kShow);
         report_.queue = QueueLength();
     }
     Wake();
@@ -172,6 +170,7 @@ QString SignWorker::Notify(const QString& text, int enterMode, int seconds) {
         notice.show.text = text;
         notice.seconds = seconds;
         notice_ = std::move(notice);
+        ResetRetry(Job::kShow);
         report_.queue = QueueLength();
     }
     Wake();
@@ -182,6 +181,7 @@ void SignWorker::SetPower(bool on) {
     {
         QMutexLocker lock(&mutex_);
         power_ = on;
+        ResetRetry(Job::kPower);
         report_.queue = QueueLength();
     }
     Wake();
@@ -191,6 +191,7 @@ void SignWorker::SyncTime() {
     {
         QMutexLocker lock(&mutex_);
         syncTime_ = true;
+        ResetRetry(Job::kTime);
         report_.queue = QueueLength();
     }
     Wake();
@@ -211,6 +212,12 @@ void SignWorker::Refuse(const QString& order, const QString& reason) {
 void SignWorker::Stop() {
     stopping_ = true;
     delivery_->Cancel();
+}
+
+QByteArray SignWorker::Picture(quint64* serial) const {
+    QMutexLocker lock(&mutex_);
+    *serial = pictureSerial_;
+    return picture_;
 }
 
 SignReport SignWorker::Report() const {
@@ -234,27 +241,62 @@ int SignWorker::QueueLength() const {
     return (power_ ? 1 : 0) + (syncTime_ ? 1 : 0) + (wanted && wanted->id != onCard_ ? 1 : 0);
 }
 
+bool SignWorker::Pending(Job job) const {
+    switch (job) {
+        case Job::kPower:
+            return power_.has_value();
+        case Job::kTime:
+            return syncTime_;
+        case Job::kShow: {
+            const Show* wanted = WantedShow();
+            return wanted && wanted->id != onCard_;
+        }
+        case Job::kNone:
+            break;
+    }
+    return false;
+}
+
+void SignWorker::ResetRetry(Job job) {
+    retries_[static_cast<int>(job)] = Retry{};
+}
+
+void SignWorker::StopTimers() {
+    retryTimer_->stop();
+    noticeTimer_->stop();
+}
+
 void SignWorker::Process() {
-    // Woken early by a new order, a pending retry still counts from now on.
     while (!stopping_) {
         Job job = Job::kNone;
         bool on = false;
         Show show;
         {
             QMutexLocker lock(&mutex_);
-            const Show* wanted = WantedShow();
-            if (power_) {
-                job = Job::kPower;
-                on = *power_;
-            } else if (syncTime_) {
-                job = Job::kTime;
-            } else if (wanted && wanted->id != onCard_) {
-                job = Job::kShow;
-                show = *wanted;
+            // The first kind due now, so that one the card does not take holds up no other.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            qint64 nextTry = -1;
+            for (const Job kind : {Job::kPower, Job::kTime, Job::kShow}) {
+                if (!Pending(kind))
+                    continue;
+                const qint64 notBefore = retries_[static_cast<int>(kind)].notBeforeMs;
+                if (notBefore <= now) {
+                    job = kind;
+                    break;
+                }
+                nextTry = nextTry < 0 ? notBefore : std::min(nextTry, notBefore);
             }
+            if (job == Job::kNone) {
+                lock.unlock();
+                if (nextTry >= 0)
+                    retryTimer_->start(static_cast<int>(std::max<qint64>(nextTry - now, 1)));
+                return;
+            }
+            if (job == Job::kPower)
+                on = *power_;
+            else if (job == Job::kShow)
+                show = *WantedShow();
         }
-        if (job == Job::kNone)
-            return;
 
         QString order;
         DeliveryResult result;
@@ -302,9 +344,32 @@ void SignWorker::Process() {
                 break;
         }
 
+        bool gaveUp = false;
         {
             QMutexLocker lock(&mutex_);
-            if (!result.worthRetrying() && result.outcome != DeliveryOutcome::kCancelled) {
+            Retry& retry = retries_[static_cast<int>(job)];
+            if (result.worthRetrying()) {
+                ++retry.tries;
+                const bool bounded = job != Job::kShow
+                                         ? retry.tries >= kMaxCommandTries
+                                         : result.outcome == DeliveryOutcome::kFailed &&
+                                               retry.tries >= kMaxShowTries;
+                if (bounded) {
+                    gaveUp = true;
+                    result.reason = QStringLiteral("%1; gave up after %2 tries")
+                                        .arg(result.reason)
+                                        .arg(retry.tries);
+                    retry = Retry{};
+                } else {
+                    retry.notBeforeMs = QDateTime::currentMSecsSinceEpoch() + retry.delayMs;
+                    retry.delayMs = std::min(retry.delayMs * 2, std::max(retryMaxMs_, 1000));
+                }
+            } else {
+                retry = Retry{};
+            }
+            const bool settled = gaveUp || (!result.worthRetrying() &&
+                                            result.outcome != DeliveryOutcome::kCancelled);
+            if (settled) {
                 if (job == Job::kPower && result.ok())
                     report_.power = on;
                 if (job == Job::kPower && power_ == on)
@@ -319,9 +384,9 @@ void SignWorker::Process() {
                         lastSentRegular_ = show;
                     report_.showingKind = show.kind;
                     report_.showingText = show.text;
-                } else if (result.outcome == DeliveryOutcome::kRefused) {
-                    // Nothing of it reached the card: the sign keeps what it shows, and later
-                    // texts go into the show that was last sent.
+                } else if (result.outcome == DeliveryOutcome::kRefused || gaveUp) {
+                    // Not taken: later texts go into the show that was last sent. A show given
+                    // up on is tried again only when ordered again.
                     if (notice_ && notice_->show.id == show.id)
                         notice_.reset();
                     else if (regular_.id == show.id)
@@ -329,8 +394,17 @@ void SignWorker::Process() {
                 }
             }
         }
-        Finish(order, result, unchanged);
-        if (job == Job::kShow && result.outcome == DeliveryOutcome::kRefused)
+        if (job == Job::kShow && result.ok() && pictureMaker_) {
+            int type = 0;
+            if (const auto known = delivery_->CardType())
+                type = *known;
+            QByteArray picture = pictureMaker_(show.xml, type);
+            QMutexLocker lock(&mutex_);
+            picture_ = std::move(picture);
+            ++pictureSerial_;
+        }
+        Finish(order, result, unchanged, gaveUp);
+        if (job == Job::kShow && (result.outcome == DeliveryOutcome::kRefused || gaveUp))
             emit showRefused(show.kind);
         if (job == Job::kShow && result.ok()) {
             QMutexLocker lock(&mutex_);
@@ -343,12 +417,8 @@ void SignWorker::Process() {
                 noticeTimer_->start(seconds * 1000);
             }
         }
-        if (result.worthRetrying()) {
-            retryTimer_->start(retryDelayMs_);
-            retryDelayMs_ = std::min(retryDelayMs_ * 2, retryMaxMs_);
+        if (result.outcome == DeliveryOutcome::kCancelled)
             return;
-        }
-        retryDelayMs_ = kFirstRetryMs;
     }
 }
 
@@ -363,7 +433,8 @@ void SignWorker::NoticeEnded(quint64 id) {
     Process();
 }
 
-void SignWorker::Finish(const QString& order, const DeliveryResult& result, bool unchanged) {
+void SignWorker::Finish(const QString& order, const DeliveryResult& result, bool unchanged,
+                        bool gaveUp) {
     {
         QMutexLocker lock(&mutex_);
         report_.lastOrder = order;
@@ -381,7 +452,7 @@ void SignWorker::Finish(const QString& order, const DeliveryResult& result, bool
                 break;
             case DeliveryOutcome::kUnreachable:
             case DeliveryOutcome::kFailed:
-                report_.lastResult = QStringLiteral("retrying");
+                report_.lastResult = gaveUp ? QStringLiteral("failed") : QStringLiteral("retrying");
                 report_.online = false;
                 break;
             case DeliveryOutcome::kCancelled:
@@ -399,8 +470,8 @@ void SignWorker::Finish(const QString& order, const DeliveryResult& result, bool
         Log(result.outcome == DeliveryOutcome::kRefused ? kLogWarning : kLogNotice,
             QStringLiteral("sign %1: %2 %3: %4")
                 .arg(config_.name, order,
-                     result.worthRetrying() ? QStringLiteral("failed, will retry")
-                                            : QStringLiteral("not sent"),
+                     result.worthRetrying() && !gaveUp ? QStringLiteral("failed, will retry")
+                                                       : QStringLiteral("not sent"),
                      result.reason));
     emit reportChanged();
 }

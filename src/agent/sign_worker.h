@@ -1,9 +1,12 @@
 #pragma once
 // One sign's worker: it owns the sign's line and does every exchange with its card on a
 // thread of its own, so the agent's event loop never waits on a line. One exchange at a
-// time; of the shows asked for while one is being sent only the newest is sent next. An
-// order the card could not take for want of an answer stays queued and is tried again with
-// growing pauses (1 s doubling to the configured most).
+// time; the queue holds the newest order of each kind (power, clock, show), and of the shows
+// asked for while one is being sent only the newest is sent next. An order the card could not
+// take is tried again with growing pauses (1 s doubling to the configured most) while the
+// other kinds go ahead; a power or clock order fails for good after kMaxCommandTries, a show
+// the card answers but does not acknowledge after kMaxShowTries. A show for a card that does
+// not answer at all waits for it.
 //
 // The order methods and Report() are called on the agent's thread; they never block on the
 // line. Process() and the timers run on the worker's thread. reportChanged() is emitted on
@@ -14,6 +17,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +35,8 @@ struct SignReport {
     QString showingText;  // the first text area's text of what is on the sign
     std::optional<bool> power;  // as last switched; none before the first power order
     QString lastOrder;          // "project", "text", "schedule", "notify", "power", "time"
-    QString lastResult;         // "sent", "refused", "retrying", "cancelled"
+    // "sent", "unchanged", "refused", "retrying", "failed", "cancelled"
+    QString lastResult;
     QString lastReason;
     QDateTime lastTime;
     int queue = 0;
@@ -41,6 +46,8 @@ struct SignReport {
 inline constexpr qsizetype kMaxProjectBytes = 1024 * 1024;
 inline constexpr qsizetype kMaxTextBytes = 4096;
 inline constexpr int kMaxNoticeSeconds = 3600;
+inline constexpr int kMaxCommandTries = 5;
+inline constexpr int kMaxShowTries = 5;
 
 class SignWorker : public QObject {
     Q_OBJECT
@@ -69,6 +76,8 @@ class SignWorker : public QObject {
     // Ends the work: a send in progress stops after its current block and the port closes.
     // Any thread.
     void Stop();
+    // Stops the worker's timers; on the worker's thread, before it ends.
+    Q_INVOKABLE void StopTimers();
 
     SignReport Report() const;
 
@@ -78,6 +87,14 @@ class SignWorker : public QObject {
 
     // The screen for texts and notices when no project says otherwise. Any thread.
     ScreenParams SignScreen() const;
+
+    // Draws what the card shows (a show's document for a card model) as PNG; called on the
+    // worker's thread after each show the card has. Before the worker's thread starts.
+    using PictureMaker = std::function<QByteArray(const std::string& xml, int cardType)>;
+    void SetPictureMaker(PictureMaker maker) { pictureMaker_ = std::move(maker); }
+    // The picture of what the card shows and its serial, which changes with the picture
+    // (0: none yet). Any thread.
+    QByteArray Picture(quint64* serial) const;
 
   signals:
     void reportChanged();
@@ -99,7 +116,14 @@ class SignWorker : public QObject {
         Show show;
         int seconds = 0;
     };
-    enum class Job { kNone, kPower, kTime, kShow };
+    enum class Job { kPower, kTime, kShow, kNone };
+    static constexpr int kJobs = 3;
+    // When an order of a kind may be tried again; reset by a new order of that kind.
+    struct Retry {
+        int tries = 0;
+        qint64 notBeforeMs = 0;  // on QDateTime's epoch clock
+        int delayMs = 1000;
+    };
 
     // A show's document as a project on this sign's screen (the default project for none).
     bool LoadShow(const std::string& xml, ProjectModel& project,
@@ -107,7 +131,10 @@ class SignWorker : public QObject {
     QString Accept(Show show);
     const Show* WantedShow() const;
     int QueueLength() const;
-    void Finish(const QString& order, const DeliveryResult& result, bool unchanged = false);
+    bool Pending(Job job) const;
+    void ResetRetry(Job job);
+    void Finish(const QString& order, const DeliveryResult& result, bool unchanged = false,
+                bool gaveUp = false);
     void Wake();
     void NoticeEnded(quint64 id);
     QByteArray ShownKey(const Show& show) const;
@@ -127,13 +154,16 @@ class SignWorker : public QObject {
     std::optional<bool> power_;
     bool syncTime_ = false;
     SignReport report_;
+    Retry retries_[kJobs];
+    QByteArray picture_;
+    quint64 pictureSerial_ = 0;
 
     // Worker thread only.
+    PictureMaker pictureMaker_;
     QString shownFile_;
     QByteArray shownOnCard_;  // what shownFile_ said at start; used up by the first show
     QTimer* retryTimer_;
     QTimer* noticeTimer_;
-    int retryDelayMs_ = 1000;
 };
 
 // A .pro document checked and written again as a project on this screen; the reason it is

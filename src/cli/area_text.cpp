@@ -67,6 +67,14 @@ std::string ComposeAreaText(const std::string& currentRtf, const std::vector<Are
     return ExportRtf(document).toStdString();
 }
 
+ImportedText ImportAreaDocument(const QByteArray& document, qsizetype maxChars) {
+    ImportedText imported;
+    QTextDocument text;
+    imported.whole = ImportRtf(document, text, DefaultFormat(), maxChars, &imported.report);
+    imported.rtf = ExportRtf(text).toStdString();
+    return imported;
+}
+
 qsizetype AreaTextLength(const std::vector<AreaPiece>& pieces) {
     qsizetype length = 0;
     for (const AreaPiece& piece : pieces) {

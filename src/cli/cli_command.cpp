@@ -50,12 +50,14 @@ const QList<CliCommand>& Commands() {
          "terminal, the first two lines of standard input)",
          RunPassword},
         {"set-text",
-         "PROJECT.pro [--program N] [--area M] [--text TEXT | --text-file FILE | --picture "
+         "PROJECT.pro [--program N] [--area M] ([--text TEXT | --text-file FILE | --picture "
          "FILE]... [--dots threshold|ordered|diffusion] [--level 1-255] [--invert] "
-         "[--picture-size WxH]",
+         "[--picture-size WxH] | --rtf FILE)",
          "put text and pictures (PNG, BMP, GIF, JPEG, SVG), in the order given, into a text "
          "area (default: program 1, area 1), replacing its text; pictures are made as high as "
-         "the area unless --picture-size is given",
+         "the area unless --picture-size is given. --rtf FILE takes a document (RTF from a word "
+         "processor) as the editor's 载入文本 does; a warning line names each picture or part "
+         "left out and a line too tall for the area",
          RunSetText},
     };
     return commands;

@@ -33,7 +33,7 @@ int RunProbe(const QStringList& args) {
     const ProbeReport report = ProbeCard(opener, numbers);
     if (report.result == kProbeNoCard) {
         Fail(NoCardFound());
-        ReportSkippedPorts(report, ports);
+        ReportSkippedPorts(report, ports, givenPaths);
         return 1;
     }
     const QString label =

@@ -9,6 +9,7 @@
 #include "link_options.h"
 #include "project_loading.h"
 #include "render/card_ranges.h"
+#include "render/font_size_limit.h"
 #include "render/project_values.h"
 #include "send_progress.h"
 #include "send_to_signs.h"
@@ -44,6 +45,10 @@ int ReadProjectToSend(QStringList& rest, LinkOptions& options, ProjectModel& pro
         return 1;
     if (const QString problems = ProjectValueProblems(project); !problems.isEmpty()) {
         Out() << ValueProblemsText() << problems << Qt::endl;
+        return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
+    }
+    if (const QString problem = FontSizeProblem(project); !problem.isEmpty()) {
+        Out() << problem << Qt::endl;
         return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
     }
     // A model given by name is checked before any port is opened; one the card names is
@@ -103,8 +108,14 @@ int RunSend(const QStringList& args) {
             return 0;
         case TransferOutcome::kRefused:
             return Fail(QStringLiteral("%1 (nothing was sent)").arg(SendFailed()));
-        case TransferOutcome::kOpenFailed:
-            return Fail(QStringLiteral("%1 (%2 did not open)").arg(SendFailed(), link->label));
+        case TransferOutcome::kOpenFailed: {
+            // The reason as probe gives it (a silent server, a refused connection, a busy
+            // port), which names the port itself.
+            const QString reason = QString::fromStdString(OpenFailureText(report.openFailure));
+            if (reason.isEmpty())
+                return Fail(QStringLiteral("%1 (%2 did not open)").arg(SendFailed(), link->label));
+            return Fail(QStringLiteral("%1 (%2)").arg(SendFailed(), reason));
+        }
         case TransferOutcome::kHandshakeFailed:
             return Fail(
                 QStringLiteral("%1 (no card answered on %2)").arg(SendFailed(), link->label));

@@ -1,5 +1,6 @@
 // ledsign-cli set-text: puts text and pictures into a text area of a project, for scripts.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "model/project_file.h"
 #include "model/text_area.h"
 #include "project_loading.h"
+#include "render/text_fit.h"
+#include "rtf/import_notes.h"
 #include "rtf/picture_file.h"
 
 namespace ledsign::cli {
@@ -22,6 +25,8 @@ constexpr const char* kName = "set-text";
 // What the editor's text control holds.
 constexpr qsizetype kMaxChars = 5000;
 constexpr qint64 kMaxTextFileBytes = 1024 * 1024;
+// What 载入文本 reads (pictures make documents large).
+constexpr qint64 kMaxRtfFileBytes = 4 * 1024 * 1024;
 
 struct SetTextOptions {
     QString project;
@@ -30,6 +35,7 @@ struct SetTextOptions {
     // Pieces in the order given: text, or the path of a picture file.
     std::vector<std::variant<QString, QString>> pieces;
     PictureRequest picture;
+    QString document;  // --rtf: a document replacing the text, as 载入文本 takes it
 };
 
 std::optional<int> PositiveNumber(const QString& text) {
@@ -90,6 +96,11 @@ std::optional<int> Parse(const QStringList& args, SetTextOptions& options) {
             if (text.endsWith(u'\n'))
                 text.chop(1);
             options.pieces.emplace_back(std::in_place_index<0>, text);
+        } else if (arg == QStringLiteral("--rtf")) {
+            const std::optional<QString> given = value();
+            if (!given)
+                return missing();
+            options.document = *given;
         } else if (arg == QStringLiteral("--picture")) {
             const std::optional<QString> given = value();
             if (!given)
@@ -133,10 +144,57 @@ std::optional<int> Parse(const QStringList& args, SetTextOptions& options) {
     }
     if (options.project.isEmpty())
         return UsageError(kName, QStringLiteral("no project file given"));
-    if (options.pieces.empty())
-        return UsageError(kName,
-                          QStringLiteral("nothing to put: give --text, --text-file or --picture"));
+    if (!options.document.isEmpty() && !options.pieces.empty())
+        return UsageError(kName, QStringLiteral("--rtf replaces the whole text: give it alone, "
+                                                "without --text, --text-file or --picture"));
+    if (options.pieces.empty() && options.document.isEmpty())
+        return UsageError(
+            kName, QStringLiteral("nothing to put: give --text, --text-file, --picture or --rtf"));
     return std::nullopt;
+}
+
+// One line for each thing of the text the sign will not show as the document does.
+void WarnAboutText(const QStringList& notes, const CText& area) {
+    for (const QString& note : notes)
+        Err() << "warning: " << note << Qt::endl;
+    if (const std::optional<TooTallRun> tall =
+            FirstTooTallRun(area.RichTextBytes(), area.Height())) {
+        Err() << "warning: "
+              << QCoreApplication::translate("CmdSetText",
+                                             "“%1”字号 %2 行高 %3 点，超过区域高度 %4 点，"
+                                             "屏上无法显示；字号 %5 可以放下")
+                     .arg(tall->text)
+                     .arg(tall->points)
+                     .arg(tall->cellHeight)
+                     .arg(area.Height())
+                     .arg(tall->fittingPoints)
+              << Qt::endl;
+    }
+}
+
+int SetDocument(const SetTextOptions& options, ProjectModel& project, CText& area) {
+    const FileRead file = ReadRegularFile(options.document, kMaxRtfFileBytes);
+    if (!file) {
+        return Fail(QCoreApplication::translate("CmdSetText", "无法读取文件 %1：%2")
+                        .arg(options.document, FileReadFailureText(file, kMaxRtfFileBytes)));
+    }
+    const ImportedText imported = ImportAreaDocument(file.bytes, kMaxChars);
+    area.SetRichTextBytes(imported.rtf);
+    QStringList notes = ImportNotes(imported.report);
+    if (!imported.whole) {
+        notes.prepend(
+            QCoreApplication::translate("CmdSetText", "文本超过%1个字符，超出的部分没有载入。")
+                .arg(kMaxChars));
+    }
+    QString reason;
+    if (!SaveProject(project, options.project, &reason))
+        return Fail(QCoreApplication::translate("CmdSetText", "无法保存项目文件 %1：%2")
+                        .arg(options.project, reason));
+    WarnAboutText(notes, area);
+    Out() << "program " << options.program << " area " << options.area << " (" << area.NodeName
+          << "): " << QDir::toNativeSeparators(options.document) << " written to "
+          << options.project << Qt::endl;
+    return 0;
 }
 
 }  // namespace
@@ -172,6 +230,9 @@ int RunSetText(const QStringList& args) {
                         .arg(options.program));
     }
 
+    if (!options.document.isEmpty())
+        return SetDocument(options, project, *area);
+
     options.picture.areaHeight = area->Height();
     std::vector<AreaPiece> pieces;
     int pictures = 0;
@@ -198,6 +259,7 @@ int RunSetText(const QStringList& args) {
     if (!SaveProject(project, options.project, &reason))
         return Fail(QCoreApplication::translate("CmdSetText", "无法保存项目文件 %1：%2")
                         .arg(options.project, reason));
+    WarnAboutText({}, *area);
     Out() << "program " << options.program << " area " << options.area << " (" << area->NodeName
           << "): " << Counted(length - pictures, "character", "characters") << " of text and "
           << Counted(pictures, "picture", "pictures") << " written to " << options.project

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 #include "project_loading.h"
 #include "render/card_screen_image.h"
+#include "render/font_size_limit.h"
 
 namespace ledsign::cli {
 
@@ -126,7 +127,14 @@ bool ParseImageOptions(const char* name, const QStringList& args, int accepted,
 bool LoadProjectForImage(const ImageOptions& options, ProjectModel& project) {
     project.screen.cardType = options.cardType;
     project.screen.DataReversed = options.dataReversed.value_or(SettingsDataReversed());
-    return OpenProjectOrReport(options.project, project);
+    if (!OpenProjectOrReport(options.project, project))
+        return false;
+    // Refused before compiling: such a font draws only blobs, over many screens.
+    if (const QString problem = FontSizeProblem(project); !problem.isEmpty()) {
+        Fail(problem);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace ledsign::cli

@@ -10,6 +10,7 @@
 #include "link/serial_port_list.h"
 #include "model/screen_params.h"
 #include "model/settings.h"
+#include "project_loading.h"
 
 namespace ledsign::cli {
 
@@ -100,7 +101,7 @@ bool TakeLinkOptions(QStringList& args, LinkOptions& options) {
 
 PortMap SettingsPortMap() {
     PortMap ports;
-    for (const auto& [number, device] : Settings(DefaultProjectFolder()).PortOverrides())
+    for (const auto& [number, device] : ProjectFolderSettings().PortOverrides())
         ports.SetOverride(number, device.toStdString());
     return ports;
 }
@@ -172,13 +173,17 @@ std::optional<int> PortNumberFor(const QString& text, PortMap& ports) {
     return std::nullopt;
 }
 
-void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports) {
+void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports,
+                        const std::map<int, QString>& named) {
     for (const SkippedPort& skip : report.skipped) {
+        const QString device = QString::fromStdString(ports.DevicePath(skip.port));
+        QString name = QStringLiteral("COM%1 %2").arg(skip.port).arg(device);
+        if (const auto given = named.find(skip.port); given != named.end())
+            name = given->second;
+        else if (ports.IsDirect(skip.port))
+            name = device;
         const QString reason =
-            skip.opened ? QCoreApplication::translate("LinkOptions", "%1：控制卡没有应答")
-                              .arg(QStringLiteral("COM%1 %2")
-                                       .arg(skip.port)
-                                       .arg(QString::fromStdString(ports.DevicePath(skip.port))))
+            skip.opened ? QCoreApplication::translate("LinkOptions", "%1：控制卡没有应答").arg(name)
                         : QString::fromStdString(OpenFailureText(skip.failure));
         Err() << "ledsign-cli: " << reason << Qt::endl;
     }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
 
 #include "link/card_commands.h"
@@ -58,8 +59,11 @@ std::optional<int> PortNumberFor(const QString& text, PortMap& ports);
 inline QString NoCardFound() {
     return QCoreApplication::translate("LinkOptions", "未找到控制卡，请检查串口是否连接！");
 }
-// Prints on standard error, one line each, why the probe passed over each port.
-void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports);
+// Prints on standard error, one line each, why the probe passed over each port. A port in
+// `named` is called what the operator wrote; a device or line without a COM number of its own
+// is called by itself, never by the number made up for it.
+void ReportSkippedPorts(const ProbeReport& report, const PortMap& ports,
+                        const std::map<int, QString>& named = {});
 QString UnknownFamilyText(const QString& label, uint8_t reply);
 
 // Prints a command's message: on standard output when it succeeded (returns 0), else on

@@ -7,9 +7,22 @@
 
 namespace ledsign::cli {
 
+Settings ProjectFolderSettings() {
+    Settings settings(DefaultProjectFolder());
+    static bool warned = false;
+    if (const QString problem = settings.ReadProblem(); !problem.isEmpty() && !warned) {
+        warned = true;
+        Err() << "ledsign-cli: "
+              << QCoreApplication::translate("ProjectLoading", "无法读取 %1（%2），使用默认设置")
+                     .arg(settings.FilePath(), problem)
+              << Qt::endl;
+    }
+    return settings;
+}
+
 int SettingsDataReversed() {
     ScreenParams screen;
-    Settings(DefaultProjectFolder()).ReadScreenSettings(screen);
+    ProjectFolderSettings().ReadScreenSettings(screen);
     return screen.DataReversed;
 }
 
@@ -29,6 +42,10 @@ bool OpenProjectOrReport(const QString& path, ProjectModel& project) {
                      .arg(detail));
             return false;
         case LoadStatus::kTooLarge:
+            // Never looked at: not known to be damaged.
+            Fail(QCoreApplication::translate("ProjectLoading", "项目文件太大，无法打开 %1：%2")
+                     .arg(path, detail));
+            return false;
         case LoadStatus::kNotWellFormed:
         case LoadStatus::kDamaged:
             Fail(

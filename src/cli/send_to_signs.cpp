@@ -83,7 +83,7 @@ void ShowProgress(const std::vector<Sign>& signs, const std::vector<SignProgress
     for (size_t i = 0; i < signs.size(); ++i) {
         if (i > 0)
             line += QStringLiteral("  ");
-        line += QStringLiteral("COM%1 %2").arg(signs[i].target.line.port).arg(progress[i].Frames());
+        line += QStringLiteral("%1 %2").arg(signs[i].label, progress[i].Frames());
     }
     Out() << '\r' << line << "\x1b[K";
     Out().flush();

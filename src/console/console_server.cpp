@@ -417,24 +417,23 @@ ConsoleServer::Reply ConsoleServer::SignRoute(const QHttpServerRequest& request,
         const QJsonValue value = json.value(QStringLiteral("value"));
         if (!value.isString())
             return error(422, QStringLiteral("a field order needs {\"value\": \"…\"}"));
-        return OrderReply(
-            sign, Verb::kField,
-            JsonBody({{QStringLiteral("name"), path[2]}, {QStringLiteral("value"), value}}), who);
+        return OrderReply(sign, Verb::kField, value.toString().toUtf8(), who, path[2]);
     }
     return error(404, QStringLiteral("nothing at %1").arg(request.url().path()));
 }
 
 ConsoleServer::Reply ConsoleServer::OrderReply(const QString& sign, Verb verb,
-                                               const QByteArray& payload, const QString& who) {
+                                               const QByteArray& payload, const QString& who,
+                                               const QString& field) {
     QString refusal;
     if (agent_.SignNames().contains(sign)) {
-        refusal = agent_.Order(sign, verb, payload, who);
+        refusal = agent_.Order(sign, verb, payload, who, field);
     } else {
-        refusal = fleet_.Order(sign, verb, payload);
+        refusal = fleet_.Order(sign, verb, payload, field);
         if (refusal.isEmpty())
             agent::Log(agent::kLogInfo,
-                       QStringLiteral("%1 for %2 from %3, through the broker (%4 bytes)")
-                           .arg(agent::VerbName(verb), sign, who)
+                       QStringLiteral("sign %1: %2 from %3, through the broker (%4 bytes)")
+                           .arg(sign, agent::VerbName(verb), who)
                            .arg(payload.size()));
     }
     if (!refusal.isEmpty())

@@ -72,8 +72,9 @@ class ConsoleServer : public QAbstractHttpServer {
     Reply Route(const QHttpServerRequest& request, const QString& who, QTcpSocket* socket,
                 bool* streaming);
     Reply SignRoute(const QHttpServerRequest& request, const QStringList& path, const QString& who);
+    // field: the field's name for agent::Verb::kField.
     Reply OrderReply(const QString& sign, agent::Verb verb, const QByteArray& payload,
-                     const QString& who);
+                     const QString& who, const QString& field = {});
     Reply Picture(const QString& sign);
     QJsonObject SignJson(const QString& name) const;
     void OpenEvents(QTcpSocket* socket);

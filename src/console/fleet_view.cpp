@@ -1,7 +1,6 @@
 #include "fleet_view.h"
 
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include "agent/live_fields.h"
 #include "agent/schedule.h"
@@ -58,13 +57,13 @@ void FleetView::OnMessage(const QString& topic, const QByteArray& payload) {
     emit stateChanged(sign, payload);
 }
 
-QString FleetView::Order(const QString& sign, Verb verb, const QByteArray& payload) {
+QString FleetView::Order(const QString& sign, Verb verb, const QByteArray& payload,
+                         const QString& field) {
     if (!session_ || !Has(sign))
         return QStringLiteral("no sign \"%1\"").arg(sign);
     const QString base = QStringLiteral("%1/%2/").arg(config_.prefix, sign);
     QString refusal;
     QString topic;
-    QByteArray message = payload;
     bool retain = false;
     switch (verb) {
         case Verb::kProject:
@@ -95,23 +94,24 @@ QString FleetView::Order(const QString& sign, Verb verb, const QByteArray& paylo
                 refusal = agent::ParseScheduleJson(payload).error;
             retain = true;
             break;
-        case Verb::kField: {
-            const QJsonObject field = QJsonDocument::fromJson(payload).object();
-            const QString name = field.value(QStringLiteral("name")).toString();
-            if (!agent::IsTopicLevel(name))
-                return QStringLiteral("a field order needs {\"name\": …, \"value\": …}");
-            topic = QStringLiteral("field/") + name;
-            message = field.value(QStringLiteral("value")).toString().toUtf8();
-            if (message.size() > agent::kMaxFieldBytes)
+        case Verb::kField:
+            if (const QString problem = agent::FieldNameProblem(field); !problem.isEmpty())
+                return problem;
+            topic = QStringLiteral("field/") + field;
+            if (payload.size() > agent::kMaxFieldBytes)
                 refusal =
                     QStringLiteral("a field value is at most %1 bytes").arg(agent::kMaxFieldBytes);
             retain = true;
             break;
-        }
+        case Verb::kEffect:
+            topic = QStringLiteral("effect/set");
+            if (!agent::ParseEffectPayload(payload))
+                refusal = agent::EffectPayloadRefusal();
+            break;
     }
     if (!refusal.isEmpty())
         return refusal;
-    session_->Publish(base + topic, message, retain);
+    session_->Publish(base + topic, payload, retain);
     return {};
 }
 

@@ -33,8 +33,9 @@ class FleetView : public QObject {
     QByteArray StateOf(const QString& sign) const { return states_.value(sign); }
 
     // Checks the order as the sign's agent will and publishes it on its topic; the reason it
-    // was refused, else empty. kField takes {"name", "value"} as Agent::Order does.
-    QString Order(const QString& sign, agent::Verb verb, const QByteArray& payload);
+    // was refused, else empty. field names the field of agent::Verb::kField, as in Agent::Order.
+    QString Order(const QString& sign, agent::Verb verb, const QByteArray& payload,
+                  const QString& field = {});
 
   signals:
     void stateChanged(const QString& sign, const QByteArray& stateJson);

@@ -7,6 +7,7 @@
 #include "model/project_model.h"
 #include "render/card_image.h"
 #include "render/card_ranges.h"
+#include "render/picture_total.h"
 #include "render/project_values.h"
 
 namespace ledsign {
@@ -35,6 +36,8 @@ std::vector<TransferReport> FleetDelivery::Run() {
     // range is judged, as on the single road.
     if (const QString problems = ProjectValueProblems(project_); !problems.isEmpty())
         valueRefusal_ = (ValueProblemsText() + problems).toStdString();
+    else if (const CardLimitCheck pictures = CheckProjectPictures(project_); !pictures)
+        valueRefusal_ = pictures.message.toStdString();
     std::vector<TransferReport> reports(transfers_.size());
     {
         std::vector<std::jthread> workers;

@@ -60,12 +60,17 @@ std::optional<QString> LanguageOptionValue(const QStringList& arguments) {
     return std::nullopt;
 }
 
-InterfaceLanguage ChooseInterfaceLanguage(const QStringList& arguments) {
+InterfaceLanguage ChooseInterfaceLanguage(const QStringList& arguments,
+                                          std::optional<InterfaceLanguage> saved) {
     if (const std::optional<QString> value = LanguageOptionValue(arguments)) {
         if (const std::optional<InterfaceLanguage> chosen = ParseLanguageName(*value))
             return *chosen;
     }
-    return SystemInterfaceLanguage();
+    return saved ? *saved : SystemInterfaceLanguage();
+}
+
+QString LanguageName(InterfaceLanguage language) {
+    return language == InterfaceLanguage::kEnglish ? QStringLiteral("en") : QStringLiteral("zh");
 }
 
 namespace {
@@ -74,6 +79,8 @@ namespace {
 std::string TranslateLinkText(const char* context, const char* source) {
     return QCoreApplication::translate(context, source).toStdString();
 }
+
+InterfaceLanguage installedLanguage = InterfaceLanguage::kChinese;
 
 void Install(QCoreApplication& app, const QString& name, const QString& folder) {
     auto* translator = new QTranslator(&app);
@@ -87,6 +94,7 @@ void Install(QCoreApplication& app, const QString& name, const QString& folder) 
 
 void InstallInterfaceTranslations(QCoreApplication& app, InterfaceLanguage language) {
     SetLinkTextTranslator(TranslateLinkText);
+    installedLanguage = language;
     const QString qtFolder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (language == InterfaceLanguage::kChinese) {
         Install(app, QStringLiteral("qtbase_zh_CN"), qtFolder);
@@ -95,6 +103,10 @@ void InstallInterfaceTranslations(QCoreApplication& app, InterfaceLanguage langu
     // Qt's own texts are English already; its English file only settles plural forms.
     Install(app, QStringLiteral("qtbase_en"), qtFolder);
     Install(app, QStringLiteral("ledsign_en"), QStringLiteral(":/i18n"));
+}
+
+InterfaceLanguage InstalledInterfaceLanguage() {
+    return installedLanguage;
 }
 
 }  // namespace ledsign

@@ -33,13 +33,19 @@ std::optional<InterfaceLanguage> ParseLanguageName(const QString& name);
 // as written; nothing when the option is not given or has no value.
 std::optional<QString> LanguageOptionValue(const QStringList& arguments);
 
-// The language the option names, else the system's. A value that names no language is the
-// caller's to report; the system's language is used meanwhile.
-InterfaceLanguage ChooseInterfaceLanguage(const QStringList& arguments);
+// The language the option names, else the one the operator saved in the editor, else the
+// system's. A value that names no language is the caller's to report; the rest decide
+// meanwhile.
+InterfaceLanguage ChooseInterfaceLanguage(const QStringList& arguments,
+                                          std::optional<InterfaceLanguage> saved = std::nullopt);
+// "zh" or "en", as ParseLanguageName reads it back.
+QString LanguageName(InterfaceLanguage language);
 
 // Installs the program's translation and Qt's own (standard buttons and dialogs) for the
 // language into the application; Chinese installs only Qt's Chinese. A translation that is
 // missing leaves the source texts. Call once, after the application object exists.
 void InstallInterfaceTranslations(QCoreApplication& app, InterfaceLanguage language);
+// The language last installed; Chinese before any.
+InterfaceLanguage InstalledInterfaceLanguage();
 
 }  // namespace ledsign

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/link_text.h"
+#include "link/network_address.h"
 
 namespace ledsign {
 
@@ -123,6 +124,20 @@ std::string OpenFailureText(const OpenFailure& failure) {
                        SystemErrorText(failure.error));
     }
     return {};
+}
+
+bool IsNetworkFailure(const OpenFailure& failure) {
+    switch (failure.kind) {
+        case OpenFailureKind::kBadAddress:
+        case OpenFailureKind::kNameNotResolved:
+        case OpenFailureKind::kResolveTimeout:
+        case OpenFailureKind::kConnectRefused:
+        case OpenFailureKind::kConnectTimeout:
+        case OpenFailureKind::kNegotiationFailed:
+            return true;
+        default:
+            return LooksLikeNetworkAddress(failure.device);
+    }
 }
 
 std::string WithOpenFailureReason(const std::string& message, const OpenFailure& failure) {

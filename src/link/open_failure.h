@@ -46,6 +46,10 @@ std::string OpenFailureText(const OpenFailure& failure);
 // for a refused line setting (asked at another rate, it may be taken) and for no reason given.
 bool FailureOutlastsARetry(const OpenFailure& failure);
 
+// Whether the failure is of a network line (tcp://, rfc2217://): restarting the computer or
+// checking a serial cable does nothing for it.
+bool IsNetworkFailure(const OpenFailure& failure);
+
 // `message` with the reason on a second line; `message` unchanged when the reason is unknown.
 std::string WithOpenFailureReason(const std::string& message, const OpenFailure& failure);
 

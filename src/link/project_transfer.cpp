@@ -6,6 +6,12 @@
 
 namespace ledsign {
 
+std::string TransferOpenFailedText(const OpenFailure& failure) {
+    const char* headline =
+        IsNetworkFailure(failure) ? kTransferNetworkOpenFailedText : kTransferOpenFailedText;
+    return WithOpenFailureReason(LinkText("ProjectTransfer", headline), failure);
+}
+
 std::string TransferSummaryText(int screens, int frames) {
     return WithArgs(LinkText("ProjectTransfer", "共有%1屏，总%2帧需要发送。"),
                     {std::to_string(screens), std::to_string(frames)});
@@ -107,8 +113,7 @@ TransferReport ProjectTransfer::Run() {
     else
         stream = opener_.OpenWithReason(line_.port, line_.baud, report.openFailure);
     if (!stream) {
-        observer_.OnStatus(WithOpenFailureReason(
-            LinkText("ProjectTransfer", kTransferOpenFailedText), report.openFailure));
+        observer_.OnStatus(TransferOpenFailedText(report.openFailure));
         report.outcome = TransferOutcome::kOpenFailed;
         return Finish(report, kTransferFailed);
     }

@@ -107,6 +107,9 @@ inline constexpr const char* kTransferEmptyText =
     LINK_TEXT_NOOP("ProjectTransfer", "提示：数据为空或者字体过大超出显示区域！");
 inline constexpr const char* kTransferOpenFailedText =
     LINK_TEXT_NOOP("ProjectTransfer", "提示：串口打开失败，请重启操作系统后重试。");
+// The open failure of a network line: the advice above is for a serial port.
+inline constexpr const char* kTransferNetworkOpenFailedText =
+    LINK_TEXT_NOOP("ProjectTransfer", "提示：无法连接串口服务器。");
 inline constexpr const char* kTransferConnectFailedText =
     LINK_TEXT_NOOP("ProjectTransfer", "提示：连接失败，请检查串口！");
 inline constexpr const char* kTransferClockSetText = LINK_TEXT_NOOP("ProjectTransfer", "对时成功");
@@ -120,6 +123,10 @@ std::string TransferFrameSentText(int frame);
 // The status line of a block the card did not acknowledge: which frame, which block of which
 // stream, and why (from the report's failed* and blockFailure fields).
 std::string TransferBlockFailedText(const TransferReport& report);
+
+// The status of a port that did not open: the headline for its kind of line, the reason on a
+// second line when it is known.
+std::string TransferOpenFailedText(const OpenFailure& failure);
 
 // Pads with 0xFF to the next multiple of 512 bytes; a multiple (empty included) stays as is.
 void PadToBlocks(std::vector<uint8_t>& stream);

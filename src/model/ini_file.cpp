@@ -1,10 +1,12 @@
 #include "ini_file.h"
 
-#include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <cerrno>
 
 #include "ansi_codec.h"
 #include "atomic_file.h"
+#include "bounded_file.h"
 #include "decimal.h"
 
 namespace ledsign {
@@ -47,27 +49,84 @@ bool IsComment(const QString& line) {
 
 }  // namespace
 
-QString DecodeSettingsText(const QByteArray& bytes) {
+namespace {
+
+bool IsValidUtf8(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
+    const QString text = utf8.decode(bytes);  // decoding happens on conversion
+    return !utf8.hasError();
+}
+
+// UTF-16 without a mark: an INI file is mostly ASCII, so every other byte is zero.
+std::optional<IniEncoding> UnmarkedUtf16(const QByteArray& bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        evenZeros += bytes[i] == '\0' ? 1 : 0;
+        oddZeros += bytes[i + 1] == '\0' ? 1 : 0;
+    }
+    const qsizetype units = bytes.size() / 2;
+    if (oddZeros * 2 > units && evenZeros == 0)
+        return IniEncoding::kUtf16Le;
+    if (evenZeros * 2 > units && oddZeros == 0)
+        return IniEncoding::kUtf16Be;
+    return std::nullopt;
+}
+
+// Decodes with a byte-order mark at the start dropped.
+QString Decode(const QByteArray& bytes, QStringDecoder::Encoding encoding) {
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+IniEncoding DetectSettingsEncoding(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return IniEncoding::kUtf8Bom;
+    if (bytes.startsWith("\xFF\xFE"))
+        return IniEncoding::kUtf16Le;
+    if (bytes.startsWith("\xFE\xFF"))
+        return IniEncoding::kUtf16Be;
+    if (const auto utf16 = UnmarkedUtf16(bytes))
+        return *utf16;
+    return IsValidUtf8(bytes) ? IniEncoding::kUtf8 : IniEncoding::kAnsi;
+}
+
+QString DecodeSettingsText(const QByteArray& bytes) {
+    switch (DetectSettingsEncoding(bytes)) {
+        case IniEncoding::kUtf8:
+        case IniEncoding::kUtf8Bom:
+            return Decode(bytes, QStringDecoder::Utf8);
+        case IniEncoding::kUtf16Le:
+            return Decode(bytes, QStringDecoder::Utf16LE);
+        case IniEncoding::kUtf16Be:
+            return Decode(bytes, QStringDecoder::Utf16BE);
+        case IniEncoding::kAnsi:
+            break;
+    }
     return FromAnsi(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {
-    QFile file(path_);
-    if (!file.exists())
+    const FileRead read = ReadRegularFile(path_, kMaxSettingsFileBytes);
+    if (read.status == FileReadStatus::kCannotOpen && read.error == ENOENT)
         return;
-    // Settings files are tiny; a huge one is not ours and is treated as empty.
-    if (file.open(QIODevice::ReadOnly) && file.size() <= 1024 * 1024) {
-        ParseText(DecodeSettingsText(file.readAll()));
+    if (!read) {
+        intact_ = false;
+        readProblem_ = FileReadFailureText(read, kMaxSettingsFileBytes);
         return;
     }
-    intact_ = false;
+    encoding_ = DetectSettingsEncoding(read.bytes);
+    ParseText(DecodeSettingsText(read.bytes));
 }
 
 void IniFile::ParseText(const QString& text) {
+    // The first line break tells how the file ends its lines; a file without one gets CRLF.
+    if (const qsizetype lf = text.indexOf(u'\n'); lf >= 0)
+        lineEnd_ = lf > 0 && text[lf - 1] == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString normalized = text;
     normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines_ = normalized.split(u'\n');
@@ -79,9 +138,29 @@ QString IniFile::ToText() const {
     QString text;
     for (const QString& line : lines_) {
         text += line;
-        text += QStringLiteral("\r\n");
+        text += lineEnd_;
     }
     return text;
+}
+
+QByteArray IniFile::ToBytes() const {
+    const QString text = ToText();
+    switch (encoding_) {
+        case IniEncoding::kUtf8Bom:
+            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        case IniEncoding::kUtf16Le:
+        case IniEncoding::kUtf16Be: {
+            // Always with its mark: the Windows profile functions read UTF-16 only with one.
+            QStringEncoder encoder(encoding_ == IniEncoding::kUtf16Le ? QStringEncoder::Utf16LE
+                                                                      : QStringEncoder::Utf16BE,
+                                   QStringEncoder::Flag::WriteBom);
+            return encoder.encode(text);
+        }
+        case IniEncoding::kUtf8:
+        case IniEncoding::kAnsi:
+            break;
+    }
+    return text.toUtf8();
 }
 
 int IniFile::FindSection(const QString& section) const {
@@ -219,10 +298,14 @@ bool IniFile::RemoveKeys(const QString& section, const std::function<bool(const 
     return !found.isEmpty();
 }
 
-bool IniFile::Save() const {
-    if (!intact_)
+bool IniFile::Save(QString* error) const {
+    if (!intact_) {
+        if (error != nullptr)
+            *error = readProblem_;
         return false;
-    return WriteFileAtomically(path_, ToText().toUtf8());
+    }
+    // QSaveFile follows a symbolic link and replaces its target, so the link stays a link.
+    return WriteFileAtomically(path_, ToBytes(), error);
 }
 
 }  // namespace ledsign

@@ -67,6 +67,25 @@ LoadResult Fail(LoadStatus status, std::string detail) {
     return {status, std::move(detail)};
 }
 
+// Whether bytes begin as a text document could: a byte-order mark, or '<' after blanks. A
+// picture or a program opened by mistake does not.
+bool StartsLikeXml(std::string_view bytes) {
+    for (const std::string_view bom :
+         {std::string_view("\xEF\xBB\xBF"), std::string_view("\xFF\xFE"),
+          std::string_view("\xFE\xFF")}) {
+        if (bytes.substr(0, bom.size()) == bom)
+            return true;
+    }
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == '<';
+}
+
+LoadResult NotAProject(LoadStatus status, std::string detail) {
+    LoadResult result = Fail(status, std::move(detail));
+    result.notAProject = true;
+    return result;
+}
+
 class StringWriter : public pugi::xml_writer {
   public:
     void write(const void* data, size_t size) override {
@@ -223,7 +242,8 @@ std::string ProjectToXml(const ProjectModel& project) {
     return writer.text;
 }
 
-bool SaveProject(const ProjectModel& project, const QString& path, QString* reason) {
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason,
+                 FileStamp* written) {
     const std::string xml = ProjectToXml(project);
     if (xml.size() > static_cast<size_t>(kMaxProjectFileBytes)) {
         // Written, it would open as a damaged file: the work would be lost at the next start.
@@ -234,8 +254,12 @@ bool SaveProject(const ProjectModel& project, const QString& path, QString* reas
         }
         return false;
     }
-    return WriteFileAtomically(path, QByteArray(xml.data(), static_cast<qsizetype>(xml.size())),
-                               reason);
+    const QByteArrayView bytes(xml.data(), static_cast<qsizetype>(xml.size()));
+    if (!WriteFileAtomically(path, bytes.toByteArray(), reason))
+        return false;
+    if (written != nullptr)
+        *written = StampOfBytes(bytes);
+    return true;
 }
 
 LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
@@ -250,8 +274,10 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
                     "this system cannot convert code page 936 (GBK), the text areas' encoding");
     }
     const XmlInput input = PrepareXmlInput(bytes);
-    if (!input.error.empty())
-        return Fail(LoadStatus::kDamaged, input.error);
+    if (!input.error.empty()) {
+        return StartsLikeXml(bytes) ? Fail(LoadStatus::kDamaged, input.error)
+                                    : NotAProject(LoadStatus::kDamaged, input.error);
+    }
     const std::string_view text = input.useConverted ? input.converted : bytes;
     pugi::xml_document doc;
     // Line ends are kept as stored so that rich text survives a save and load unchanged.
@@ -259,9 +285,18 @@ LoadResult LoadProjectFromBytes(std::string_view bytes, ProjectModel& project) {
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), options, input.encoding);
     if (!parsed) {
-        return Fail(LoadStatus::kNotWellFormed, std::string(parsed.description()) + " at offset " +
-                                                    std::to_string(parsed.offset));
+        std::string detail =
+            std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
+        if (!StartsLikeXml(text))
+            return NotAProject(LoadStatus::kNotWellFormed, std::move(detail));
+        LoadResult result = Fail(LoadStatus::kNotWellFormed, std::move(detail));
+        const size_t end =
+            std::min(text.size(), static_cast<size_t>(std::max<ptrdiff_t>(parsed.offset, 0)));
+        result.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + end, '\n'));
+        return result;
     }
+    if (!doc.child("LEDProject"))
+        return NotAProject(LoadStatus::kDamaged, "no LEDProject element");
     const pugi::xml_node screenNode = doc.child("LEDProject").child("Screen");
     if (!screenNode) {
         return Fail(LoadStatus::kDamaged, "no LEDProject/Screen element");
@@ -291,7 +326,7 @@ QString UnreadableReason(const LoadResult& result) {
     return QString::fromStdString(result.detail);
 }
 
-LoadResult LoadProject(const QString& path, ProjectModel& project) {
+LoadResult LoadProject(const QString& path, ProjectModel& project, FileStamp* read) {
     const FileRead file = ReadRegularFile(path, kMaxProjectFileBytes);
     if (!file) {
         return Fail(file.status == FileReadStatus::kTooLarge ? LoadStatus::kTooLarge
@@ -299,8 +334,11 @@ LoadResult LoadProject(const QString& path, ProjectModel& project) {
                     FileReadFailureText(file, kMaxProjectFileBytes).toStdString());
     }
     const QByteArray& bytes = file.bytes;
-    return LoadProjectFromBytes(
+    LoadResult result = LoadProjectFromBytes(
         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), project);
+    if (result && read != nullptr)
+        *read = StampOfBytes(bytes);
+    return result;
 }
 
 }  // namespace ledsign

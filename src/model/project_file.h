@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_stamp.h"
 #include "project_model.h"
 
 namespace ledsign {
@@ -27,6 +28,11 @@ struct LoadResult {
     // Where and why, for logs and the CLI: English for a file read and refused, the
     // operator's language (UTF-8) for a file that could not be read.
     std::string detail;
+    // Where a document that is not well-formed goes wrong: its line, from 1; 0 when unknown.
+    int line = 0;
+    // The file holds no project at all (not XML, or XML of another kind), rather than a
+    // damaged one.
+    bool notAProject = false;
 
     explicit operator bool() const { return status == LoadStatus::kOk; }
 };
@@ -34,8 +40,10 @@ struct LoadResult {
 // Writes the whole project to path atomically (temporary file, then rename): an interrupted
 // or failed save leaves any previous file intact. Returns whether the file was written; when
 // not, *reason (if given) says why in the operator's language. A document LoadProject would
-// refuse (larger than kMaxProjectFileBytes) is never written.
-bool SaveProject(const ProjectModel& project, const QString& path, QString* reason = nullptr);
+// refuse (larger than kMaxProjectFileBytes) is never written. *written (if given) gets the
+// stamp of the bytes written.
+bool SaveProject(const ProjectModel& project, const QString& path, QString* reason = nullptr,
+                 FileStamp* written = nullptr);
 // The document SaveProject writes, as UTF-8 text.
 std::string ProjectToXml(const ProjectModel& project);
 
@@ -44,7 +52,8 @@ std::string ProjectToXml(const ProjectModel& project);
 // kept and used for placement); a file without programs gets the default program. Files in
 // UTF-8, UTF-16/32 and in a declared charset (GB2312, GBK, …) are read; bytes that are not
 // text in their encoding are refused. On any failure the project is left exactly as it was.
-LoadResult LoadProject(const QString& path, ProjectModel& project);
+// *read (if given) gets the stamp of the bytes the project was read from.
+LoadResult LoadProject(const QString& path, ProjectModel& project, FileStamp* read = nullptr);
 // Why the file could not be read (UTF-8 in the operator's language, the system's reason
 // included), for a second line under the damaged-file message; empty when the file was read
 // and its content refused.

@@ -43,7 +43,11 @@ void Settings::ReadScreenSettings(ScreenParams& screen) const {
     screen.DataReversed = ini.Int(kScreenSection, QStringLiteral("DataReversed"), 0);
 }
 
-bool Settings::WriteScreenSettings(const ScreenParams& screen) const {
+QString Settings::ReadProblem() const {
+    return IniFile(FilePath()).readProblem();
+}
+
+bool Settings::WriteScreenSettings(const ScreenParams& screen, QString* error) const {
     IniFile ini(FilePath());
     ini.SetValue(kScreenSection, QStringLiteral("scanMode"), QString::number(screen.ScanMode));
     ini.SetValue(kScreenSection, QStringLiteral("OE"), QString::number(screen.OE));
@@ -51,17 +55,17 @@ bool Settings::WriteScreenSettings(const ScreenParams& screen) const {
                  QString::number(screen.DataReversed));
     ini.SetValue(kScreenSection, QStringLiteral("width"), QString::number(screen.Width));
     ini.SetValue(kScreenSection, QStringLiteral("height"), QString::number(screen.Height));
-    return ini.Save();
+    return ini.Save(error);
 }
 
 QString Settings::ReadLastProject() const {
     return IniFile(FilePath()).String(kScreenSection, QStringLiteral("profile"), QString());
 }
 
-bool Settings::WriteLastProject(const QString& path) const {
+bool Settings::WriteLastProject(const QString& path, QString* error) const {
     IniFile ini(FilePath());
     ini.SetValue(kScreenSection, QStringLiteral("profile"), path);
-    return ini.Save();
+    return ini.Save(error);
 }
 
 namespace {
@@ -86,19 +90,19 @@ QList<std::pair<int, QString>> Settings::PortOverrides() const {
     return ports;
 }
 
-bool Settings::WritePortOverride(int port, const QString& device) const {
+bool Settings::WritePortOverride(int port, const QString& device, QString* error) const {
     IniFile ini(FilePath());
     ini.ReplaceValue(
         kPortsSection, [port](const QString& key) { return PortKeyNumber(key) == port; },
         QStringLiteral("COM%1").arg(port), device);
-    return ini.Save();
+    return ini.Save(error);
 }
 
-bool Settings::RemovePortOverride(int port) const {
+bool Settings::RemovePortOverride(int port, QString* error) const {
     IniFile ini(FilePath());
     return ini.RemoveKeys(kPortsSection, [port](const QString& key) {
         return PortKeyNumber(key) == port;
-    }) && ini.Save();
+    }) && ini.Save(error);
 }
 
 QString AutomaticProjectName(const QDateTime& localTime) {

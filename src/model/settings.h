@@ -32,18 +32,25 @@ class Settings {
 
     // width, height, scanMode, OE, DataReversed into screen (defaults 128, 64, 49, 1, 0).
     void ReadScreenSettings(ScreenParams& screen) const;
-    // scanMode, OE, DataReversed, width, height from screen. False when the file cannot be written.
-    bool WriteScreenSettings(const ScreenParams& screen) const;
+    // Why LED.ini cannot be read (it is then taken as empty and never written); empty when it
+    // reads or does not exist.
+    QString ReadProblem() const;
+
+    // Each write below re-reads the file, changes its keys and writes it back whole; false
+    // when the file cannot be written, with the reason in *error when given.
+
+    // scanMode, OE, DataReversed, width, height from screen.
+    bool WriteScreenSettings(const ScreenParams& screen, QString* error = nullptr) const;
     // "profile": the last project's full path, possibly empty.
     QString ReadLastProject() const;
-    bool WriteLastProject(const QString& path) const;
+    bool WriteLastProject(const QString& path, QString* error = nullptr) const;
     // The "PORTS" section: COM number → device path overrides ("COM5=/dev/ttyUSB0").
     QList<std::pair<int, QString>> PortOverrides() const;
     // Maps COM `port` to `device` in "PORTS" (in place of the entry it had, however its key
     // was spelled) or removes its entry; the rest of the file stays as it was. False when the
     // file cannot be written (or, for removing, had no such entry).
-    bool WritePortOverride(int port, const QString& device) const;
-    bool RemovePortOverride(int port) const;
+    bool WritePortOverride(int port, const QString& device, QString* error = nullptr) const;
+    bool RemovePortOverride(int port, QString* error = nullptr) const;
 
   private:
     QString folder_;

@@ -40,6 +40,7 @@ class CText : public CUnit {
     int32_t lineHeight = 0;
     bool bitmapsStale = true;              // the next preview tick recreates the working bitmaps
     int32_t pageIndex = 0;                 // preview: next page to fetch
+    int32_t stillPage = 0;                 // still screen view: the page shown (transient)
     int32_t holdTicks = 0;                 // preview: ticks left of the current still time
     static constexpr int32_t tickMs = 60;  // preview tick period
     std::shared_ptr<TextPlayState> play;   // none until the first preview tick

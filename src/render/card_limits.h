@@ -24,6 +24,7 @@ enum class CardLimitStatus {
     kEmpty,            // no screen to send
     kTooManyScreens,   // more screens than the model stores
     kTooManyDots,      // DotStream larger than the model stores
+    kTooManyPixels,    // the project's pictures together would cost too much to decode
 };
 
 struct CardLimitCheck {

@@ -2,6 +2,7 @@
 
 #include "render/card_image.h"
 #include "render/card_ranges.h"
+#include "render/picture_total.h"
 #include "render/project_values.h"
 
 namespace ledsign {
@@ -14,6 +15,9 @@ CardImageForModel CompileForCard(ProjectModel& project, int cardType) {
         return image;
     }
     image.check = CheckScreenSize(cardType, screen.ScanMode, screen.Width, screen.Height);
+    if (!image.check)
+        return image;
+    image.check = CheckProjectPictures(project);
     if (!image.check)
         return image;
     image.screens = CompileProject(project, image.param, image.dots);

@@ -19,7 +19,8 @@ struct CardImageForModel {
 
 // A project holding values no card takes (project_values.h) is refused first, then a
 // screen size the card model (CardType code) cannot drive is refused before anything is
-// compiled (the scan code is the project's); otherwise the project is compiled and the result
+// compiled (the scan code is the project's), then pictures too large to decode together
+// (picture_total.h); otherwise the project is compiled and the result
 // checked against the model's screen count and size limits.
 CardImageForModel CompileForCard(ProjectModel& project, int cardType);
 

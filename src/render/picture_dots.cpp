@@ -123,6 +123,60 @@ void Diffusion(const std::vector<uint8_t>& grey, int width, int height, QImage& 
     }
 }
 
+// A picture's data behind an image reader: its size is known from the header alone, before
+// anything is decoded.
+class PictureSource {
+  public:
+    explicit PictureSource(const RtfPicture& picture) {
+        if (picture.tooLarge || picture.data.size() > kMaxPictureBytes) {
+            status_ = PictureStatus::kTooLarge;
+            return;
+        }
+        QByteArray format;
+        bytes_ = PictureFileData(picture, &format);
+        if (format.isEmpty()) {
+            status_ = PictureStatus::kUnsupported;
+            return;
+        }
+        jpeg_ = picture.kind == RtfPicture::kJpeg;
+        buffer_.setBuffer(&bytes_);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setFormat(format);
+        reader_.setDecideFormatFromContent(false);
+        size_ = reader_.size();
+        if (!size_.isValid() || size_.isEmpty())
+            status_ = PictureStatus::kUndecodable;
+        else if (int64_t{size_.width()} * size_.height() > kMaxPicturePixels)
+            status_ = PictureStatus::kTooLarge;
+    }
+
+    PictureStatus status() const { return status_; }
+    QSize size() const { return size_; }
+
+    QImage Read(QSize scaledTo) {
+        if (scaledTo.isValid() && !scaledTo.isEmpty())
+            reader_.setScaledSize(scaledTo);
+        return reader_.read();
+    }
+
+    // Decoded for dots of size: a JPEG shrinks while it decodes (to no less than twice the
+    // dots, so that the final smoothing still averages); other kinds decode whole.
+    QImage ReadFor(QSize dots) {
+        if (jpeg_ && size_.width() >= 4 * dots.width() && size_.height() >= 4 * dots.height())
+            return Read(dots * 2);
+        return Read({});
+    }
+
+  private:
+    PictureStatus status_ = PictureStatus::kDecoded;
+    QByteArray bytes_;
+    QBuffer buffer_;
+    QImageReader reader_;
+    QSize size_;
+    bool jpeg_ = false;
+};
+
 struct CacheEntry {
     size_t hash = 0;
     std::string data;
@@ -133,10 +187,17 @@ struct CacheEntry {
     QSize limit;
     DotOptions options;
     std::shared_ptr<const QImage> dots;
+
+    size_t Bytes() const {
+        return sizeof(CacheEntry) + data.size() +
+               (dots ? static_cast<size_t>(dots->sizeInBytes()) : 0);
+    }
 };
 
 // Recent results, most recent first; a screen view redrawn at every keystroke and a compile
-// of many pages ask for the same few pictures again and again.
+// of many pages ask for the same few pictures again and again. Bounded by the memory its
+// entries hold, not by their number, so that a show of a few hundred small pictures decodes
+// each once.
 class DotsCache {
   public:
     static DotsCache& Instance() {
@@ -161,23 +222,39 @@ class DotsCache {
             }
         }
         std::shared_ptr<const QImage> dots;
-        const QImage decoded = DecodePicture(picture);
-        if (!decoded.isNull()) {
-            dots = std::make_shared<const QImage>(
-                MakeDots(decoded, PictureDotSize(picture, decoded.size(), limit), picture.dots));
+        {
+            PictureSource source(picture);
+            if (source.status() == PictureStatus::kDecoded) {
+                const QSize size = PictureDotSize(picture, source.size(), limit);
+                const QImage decoded = source.ReadFor(size);
+                if (!decoded.isNull())
+                    dots = std::make_shared<const QImage>(MakeDots(decoded, size, picture.dots));
+            }
         }
+        CacheEntry entry{hash,  picture.data, picture.kind, goal, pixels,
+                         scale, limit,        picture.dots, dots};
         const std::lock_guard lock(mutex_);
-        entries_.push_front(
-            {hash, picture.data, picture.kind, goal, pixels, scale, limit, picture.dots, dots});
-        if (entries_.size() > kEntries)
+        bytes_ += entry.Bytes();
+        entries_.push_front(std::move(entry));
+        while (entries_.size() > 1 && (bytes_ > kMaxBytes || entries_.size() > kMaxEntries)) {
+            bytes_ -= entries_.back().Bytes();
             entries_.pop_back();
+        }
         return dots;
     }
 
+    void Clear() {
+        const std::lock_guard lock(mutex_);
+        entries_.clear();
+        bytes_ = 0;
+    }
+
   private:
-    static constexpr size_t kEntries = 32;
+    static constexpr size_t kMaxBytes = 16 * 1024 * 1024;
+    static constexpr size_t kMaxEntries = 4096;  // keeps the linear search short
     std::mutex mutex_;
     std::list<CacheEntry> entries_;
+    size_t bytes_ = 0;
 };
 
 }  // namespace
@@ -185,47 +262,38 @@ class DotsCache {
 QImage DecodePicture(const RtfPicture& picture, PictureStatus* status, QSize scaledTo) {
     PictureStatus ignored;
     PictureStatus& result = status ? *status : ignored;
-    if (picture.tooLarge || picture.data.size() > kMaxPictureBytes) {
-        result = PictureStatus::kTooLarge;
+    PictureSource source(picture);
+    result = source.status();
+    if (result != PictureStatus::kDecoded)
         return {};
-    }
-    QByteArray bytes;
-    const char* format = nullptr;
-    switch (picture.kind) {
-        case RtfPicture::kPng:
-            format = "png";
-            bytes = QByteArray::fromStdString(picture.data);
-            break;
-        case RtfPicture::kJpeg:
-            format = "jpeg";
-            bytes = QByteArray::fromStdString(picture.data);
-            break;
-        case RtfPicture::kDib:
-            format = "bmp";
-            bytes = QByteArray::fromStdString(BmpFileOfDib(picture.data));
-            break;
-        case RtfPicture::kUnsupported:
-            result = PictureStatus::kUnsupported;
-            return {};
-    }
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
-        result = PictureStatus::kUndecodable;
-        return {};
-    }
-    if (int64_t{size.width()} * size.height() > kMaxPicturePixels) {
-        result = PictureStatus::kTooLarge;
-        return {};
-    }
-    if (scaledTo.isValid() && !scaledTo.isEmpty())
-        reader.setScaledSize(scaledTo);
-    QImage image = reader.read();
+    QImage image = source.Read(scaledTo);
     result = image.isNull() ? PictureStatus::kUndecodable : PictureStatus::kDecoded;
     return image;
+}
+
+QByteArray PictureFileData(const RtfPicture& picture, QByteArray* format) {
+    switch (picture.kind) {
+        case RtfPicture::kPng:
+            *format = "png";
+            return QByteArray::fromStdString(picture.data);
+        case RtfPicture::kJpeg:
+            *format = "jpeg";
+            return QByteArray::fromStdString(picture.data);
+        case RtfPicture::kDib:
+            *format = "bmp";
+            return QByteArray::fromStdString(BmpFileOfDib(picture.data));
+        case RtfPicture::kUnsupported:
+            break;
+    }
+    format->clear();
+    return {};
+}
+
+QSize PictureSourceSize(const RtfPicture& picture, PictureStatus* status) {
+    const PictureSource source(picture);
+    if (status)
+        *status = source.status();
+    return source.status() == PictureStatus::kDecoded ? source.size() : QSize();
 }
 
 QSize PictureDotSize(const RtfPicture& picture, QSize natural, QSize limit) {
@@ -283,6 +351,10 @@ std::shared_ptr<const QImage> CachedPictureDots(const RtfPicture& picture, QSize
     if (!picture.usable())
         return nullptr;
     return DotsCache::Instance().Get(picture, limit);
+}
+
+void ClearPictureDotsCache() {
+    DotsCache::Instance().Clear();
 }
 
 }  // namespace ledsign

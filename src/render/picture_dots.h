@@ -27,6 +27,14 @@ enum class PictureStatus {
 QImage DecodePicture(const RtfPicture& picture, PictureStatus* status = nullptr,
                      QSize scaledTo = {});
 
+// The picture's data as a file Qt's image readers take (a device-independent bitmap gets
+// its file header) and the reader's format name; empty format for kinds no reader knows.
+QByteArray PictureFileData(const RtfPicture& picture, QByteArray* format);
+
+// The picture's own size in pixels, read from its header without decoding; invalid unless
+// it could be decoded (status says why not).
+QSize PictureSourceSize(const RtfPicture& picture, PictureStatus* status = nullptr);
+
 // The size the picture is shown at: its goal size (else its pixels, else natural, the decoded
 // size), times its scale, then made to fit limit (a side of 0 or less does not limit), the
 // aspect ratio kept. Never less than 1 × 1.
@@ -36,8 +44,12 @@ QSize PictureDotSize(const RtfPicture& picture, QSize natural, QSize limit);
 // bright pixel is lit unless options.invert; transparent parts are dark either way.
 QImage MakeDots(const QImage& source, QSize size, const DotOptions& options);
 
-// The dots of picture fitted to limit, from a cache of recent results keyed by data, limit
-// and options; null when the picture cannot be decoded.
+// The dots of picture fitted to limit, from a cache of recent results keyed by data, size
+// words, limit and options; null when the picture cannot be decoded. The picture is decoded
+// once for each key, a JPEG at a fraction of its size; the cache holds at most 16 MiB.
 std::shared_ptr<const QImage> CachedPictureDots(const RtfPicture& picture, QSize limit);
+
+// Forgets every cached result (tests compare a decode with the cached one).
+void ClearPictureDotsCache();
 
 }  // namespace ledsign

@@ -102,7 +102,8 @@ std::string_view IgnorableDestination(std::string_view rtf, size_t position) {
 
 class PictureReader {
   public:
-    PictureReader(std::string_view rtf, size_t& position) : rtf_(rtf), position_(position) {}
+    PictureReader(std::string_view rtf, size_t& position, size_t maxBytes)
+        : rtf_(rtf), position_(position), maxBytes_(maxBytes) {}
 
     RtfPicture Read() {
         while (position_ < rtf_.size()) {
@@ -166,7 +167,7 @@ class PictureReader {
     }
 
     void AddBytes(std::string_view bytes) {
-        if (picture_.data.size() + bytes.size() > kMaxPictureBytes) {
+        if (picture_.tooLarge || picture_.data.size() + bytes.size() > maxBytes_) {
             picture_.tooLarge = true;
             return;
         }
@@ -188,6 +189,7 @@ class PictureReader {
 
     std::string_view rtf_;
     size_t& position_;
+    size_t maxBytes_;
     RtfPicture picture_;
     int highNibble_ = -1;
 };
@@ -220,8 +222,8 @@ const char* KindWord(RtfPicture::Kind kind) {
 
 }  // namespace
 
-RtfPicture ReadPictureGroup(std::string_view rtf, size_t& position) {
-    return PictureReader(rtf, position).Read();
+RtfPicture ReadPictureGroup(std::string_view rtf, size_t& position, size_t maxBytes) {
+    return PictureReader(rtf, position, maxBytes).Read();
 }
 
 std::string DotOptionWords(const DotOptions& options) {

@@ -43,8 +43,8 @@ struct DotOptions {
 struct RtfPicture {
     enum Kind : uint8_t { kUnsupported, kPng, kJpeg, kDib };
     Kind kind = kUnsupported;
-    std::string data;        // binary, at most kMaxPictureBytes
-    bool tooLarge = false;   // the group held more data than kMaxPictureBytes (data is empty)
+    std::string data;        // binary, at most the reader's bound (kMaxPictureBytes)
+    bool tooLarge = false;   // the group held more data than that bound (data is empty)
     int32_t pixelWidth = 0;  // \picw, \pich; 0 = not given
     int32_t pixelHeight = 0;
     int32_t goalWidthTwips = 0;  // \picwgoal, \pichgoal; 0 = not given
@@ -59,8 +59,10 @@ struct RtfPicture {
 
 // Reads a picture group whose "\pict" word has just been read: `position` is on the byte
 // after it. Returns the picture and leaves `position` on the group's closing brace (or at the
-// end of rtf when the group never closes).
-RtfPicture ReadPictureGroup(std::string_view rtf, size_t& position);
+// end of rtf when the group never closes). Data beyond maxBytes is not kept (tooLarge); a
+// document's reader passes more than kMaxPictureBytes to scale such a picture down.
+RtfPicture ReadPictureGroup(std::string_view rtf, size_t& position,
+                            size_t maxBytes = kMaxPictureBytes);
 
 // The picture as a complete "{\pict…}" group (data as hexadecimal digits in lines of 128).
 // Only PNG, JPEG and DIB data are written; the dot options group is left out when they are

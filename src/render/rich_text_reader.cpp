@@ -15,6 +15,10 @@ constexpr size_t kMaxParameterDigits = 63;
 constexpr size_t kMaxTableFaceBytes = 63;
 constexpr size_t kMaxFormatFaceBytes = 511;
 constexpr char kLineFeed = '\n';
+// A tab byte in the text (not the word \tab) stays a control character without a glyph.
+constexpr char kStrayTab = '\x1F';
+// More stops than any paragraph needs; further \tx words are passed over.
+constexpr size_t kMaxTabStops = 64;
 // What a \uN outside UTF-16 stands for.
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -237,6 +241,8 @@ void RichTextReader::AddByte(uint8_t byte) {
     // 0xFF would read as a Unicode mark; GBK decoding makes U+FFFD of it anyway.
     if (byte == static_cast<uint8_t>(kUnicodeMark))
         AppendUnicodeUnit(collected_, kReplacement);
+    else if (byte == '\t')
+        collected_.push_back(kStrayTab);  // only \tab advances to a stop
     else
         collected_.push_back(static_cast<char>(byte));
     pending_ = kTextCollected;
@@ -310,6 +316,20 @@ void RichTextReader::ApplyWord(bool hasParameter) {
             SetUnicodeSkip(negative_ ? 0 : parameter_);
     } else if (w == "pard") {
         format_.align = ParagraphAlign::kLeft;  // the paragraph defaults again
+        format_.tabStops.clear();
+    } else if (w == "tx") {
+        if (hasParameter && !negative_ && format_.tabStops.size() < kMaxTabStops)
+            format_.tabStops.push_back(parameter_);
+    } else if (w == "super") {
+        format_.script = 1;
+    } else if (w == "sub") {
+        format_.script = 2;
+    } else if (w == "nosupersub") {
+        format_.script = 0;
+    } else if (w == "tab") {
+        AddText("\t");
+    } else if (w == "line") {
+        collected_.push_back(kLineFeed);  // a break within the paragraph ends the line as \par does
     } else if (w == "ql" || w == "qj" || w == "qd") {
         format_.align = ParagraphAlign::kLeft;  // dots are never spread out to both edges
     } else if (w == "qc") {
@@ -334,7 +354,7 @@ void RichTextReader::ApplyWord(bool hasParameter) {
     } else if (w == "rdblquote") {
         AddText("\xA1\xB1");
     }
-    // Every other word (rtf, ansi, plain, lang, tab, s, …) is ignored.
+    // Every other word (rtf, ansi, plain, lang, s, …) is ignored.
 }
 
 bool RichTextReader::AtShapePicture() const {
@@ -358,6 +378,17 @@ bool RichTextReader::ReadPicture(TextRun& run) {
     return true;
 }
 
+// The format a run is drawn in: superscript and subscript at the size the editor shows them.
+RunFormat RichTextReader::RunFormatOut() const {
+    RunFormat format = format_;
+    if (format.script != 0) {
+        constexpr int kDefaultPoints = 12;
+        const int points = format.points > 0 ? format.points : kDefaultPoints;
+        format.points = std::max(1, (points * 7 + 5) / 10);
+    }
+    return format;
+}
+
 int RichTextReader::NextRun(RunFormat& format, std::string& text) {
     TextRun run;
     const int result = NextRun(run);
@@ -379,7 +410,7 @@ int RichTextReader::NextRun(TextRun& run) {
             if (pending_ == kTextCollected) {
                 pending_ = kNothingCollected;
                 text = collected_;
-                format = format_;
+                format = RunFormatOut();
                 return kRun;
             }
             return kScanEnded;
@@ -452,7 +483,7 @@ int RichTextReader::NextRun(TextRun& run) {
             position_ = markPosition_;
             pending_ = kNothingCollected;
             text = collected_;
-            format = format_;
+            format = RunFormatOut();
             return kRun;
         }
         if (word_ == "pict") {
@@ -460,7 +491,7 @@ int RichTextReader::NextRun(TextRun& run) {
                 // Paragraph marks before the picture end their lines in the text's font.
                 position_ = markPosition_;
                 text = collected_;
-                format = format_;
+                format = RunFormatOut();
                 return kRun;
             }
             if (ReadPicture(run))

@@ -59,9 +59,10 @@ class RichTextReader {
     // already known keep their first face until SetSourceText.
     void PrepareScan();
     // The next run in document order: kRun with the outputs filled, or kScanEnded. A paragraph
-    // mark's line feed travels at the start of the following run; the line feeds of trailing
-    // paragraph marks are never returned. Text after the last control word is returned as a
-    // final run. A picture that can be decoded is a run of its own; line feeds before it are
+    // mark's (or a \line break's) line feed travels at the start of the following run; the
+    // line feeds of trailing paragraph marks are never returned. \tab is a '\t' in the text,
+    // \txN a stop in the format (\pard clears them). Text after the last control word is returned
+    // as a final run. A picture that can be decoded is a run of its own; line feeds before it are
     // returned first as a run without other text. Pictures of kinds no reader knows, and the
     // {\nonshppict} stand-ins of word processors, are passed over.
     int NextRun(TextRun& run);
@@ -87,6 +88,7 @@ class RichTextReader {
     // After the word "pict": the picture run when the group holds a usable picture.
     bool ReadPicture(TextRun& run);
     void ResetScan();
+    RunFormat RunFormatOut() const;
     bool AtEnd() const { return position_ >= text_.size(); }
     uint8_t Byte() const { return static_cast<uint8_t>(text_[position_]); }
     void AddText(const char* bytes);

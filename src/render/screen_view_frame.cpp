@@ -1,5 +1,7 @@
 #include "render/screen_view_frame.h"
 
+#include <QCoreApplication>
+
 namespace ledsign {
 
 namespace {
@@ -39,7 +41,8 @@ void ScreenViewFrame::Paint(Surface& view) {
     // Centred with word wrap in the band: each character of the caption gets its own line.
     const QRect band(w - kRightBand, kMargin, kRightBand, h - kMargin);
     view.SetClip(band);
-    const QString caption = QStringLiteral("预览");
+    // In the interface's language: the view is the editor's, not the sign's.
+    const QString caption = QCoreApplication::translate("ScreenView", "预览");
     int y = band.top();
     for (const QChar ch : caption) {
         const int charWidth = view.MeasureChar(ch.unicode()).width();

@@ -1,6 +1,7 @@
 #pragma once
 // The screen view's geometry and its frame: the LED screen at one pixel per dot inside a yellow
-// frame whose right band carries the caption "预览".
+// frame whose right band carries the caption "预览" (in the interface's language, one character
+// a line).
 //
 // Coordinates are screen view pixels, origin at the window's top-left corner; screen dot
 // (x, y) lies at (x + 3, y + 3), which is where the model's area rectangles already are.

@@ -1,5 +1,7 @@
 #include "render/text_area_draw.h"
 
+#include <algorithm>
+
 #include "render/aligned_layout.h"
 #include "render/page_bits.h"
 #include "render/rich_text_reader.h"
@@ -61,6 +63,14 @@ class CardPagesSink : public PageSink {
     int pages_ = 0;
 };
 
+// Draws nothing; counts the pages.
+class CountingSink final : public PageSink {
+  public:
+    void Draw(int, int, int, const QString&) override {}
+    void DrawPicture(int, int, int, const QImage&) override {}
+    bool PageComplete(int) override { return false; }
+};
+
 // Lays the area's text out from its start; the result as RenderTextPage returns it.
 int LayOut(CText& area, Surface& surface, PageSink& sink) {
     RichTextReader reader(area.richText);
@@ -88,8 +98,26 @@ int RenderTextPage(CText& area, Surface& surface, int n) {
 }
 
 void DrawTextArea(CText& area, Surface& surface) {
-    OnePageSink sink(surface, 0, QPoint(area.left, area.top));
+    int page = 0;
+    if (area.stillPage > 0)
+        page = std::min(area.stillPage, std::max(CountTextPages(area), 1) - 1);
+    OnePageSink sink(surface, page, QPoint(area.left, area.top));
     LayOut(area, surface, sink);
+}
+
+int CountTextPages(CText& area) {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    Surface surface(scratch);
+    CountingSink sink;
+    const int cursorX = area.penX;
+    const int cursorY = area.penY;
+    const int lineHeight = area.lineHeight;
+    const int last = LayOut(area, surface, sink);
+    // Counting is no drawing: the cursor stays where the last drawing left it.
+    area.penX = cursorX;
+    area.penY = cursorY;
+    area.lineHeight = lineHeight;
+    return last < 0 ? 0 : last + 1;
 }
 
 int BuildTextCardData(CText& area, ByteVector& dots, ByteVector& entries) {

@@ -18,9 +18,14 @@ namespace ledsign {
 // out. Does not clear the surface.
 int RenderTextPage(CText& area, Surface& surface, int n);
 
-// Draws the first page at the area's rectangle (area coordinates), as the screen view shows
-// the area while the preview is not playing.
+// Draws the page the operator stepped to (stillPage; the first page unless stepped, the last
+// when the text has fewer pages now) at the area's rectangle (area coordinates), as the
+// screen view shows the area while the preview is not playing.
 void DrawTextArea(CText& area, Surface& surface);
+
+// How many pages the text makes on the sign: 1 for rich text without characters, 0 when
+// there is no rich text or it cannot be laid out (a line taller than the area).
+int CountTextPages(CText& area);
 
 // Appends every page's bits (dots) and one 10-byte ScreenEntry per page with the area's effect
 // fields (entries); returns the number of pages, 0 for an area without dots. Pages completed

@@ -52,8 +52,10 @@ int RenderFlyInFrame(const CText& area, Surface& a, Surface& b, int n) {
                 items.push_back({kPictureCharacter, std::move(dots)});
             continue;
         }
-        for (const char32_t ch : DecodeRunText(run.text).toStdU32String())
-            items.push_back({ch, nullptr});
+        for (const char32_t ch : DecodeRunText(run.text).toStdU32String()) {
+            if (ch != U'\t')  // characters fly into fixed slots: a tab has no place there
+                items.push_back({ch, nullptr});
+        }
     }
     reader.RewindScan();
     return DrawFlyInFrame(items, area.Width(), area.Height(), a, b, n);

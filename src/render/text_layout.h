@@ -9,6 +9,7 @@
 // its reader and surface alone; any thread may run one on objects it owns.
 
 #include <QString>
+#include <limits>
 
 #include "render/rich_text_reader.h"
 #include "render/surface.h"
@@ -60,12 +61,23 @@ struct LayoutArea {
 // run's font is taller than the area. Pictures are runs too: shown at their own size made to
 // fit the area's height (and, for multi-line text, its width), each advancing by its width
 // and, on a multi-line line, as high as a font of its height; a picture that cannot be
-// decoded takes no room. An area of zero or negative width with a sink that
+// decoded takes no room. A line feed (paragraph mark or \line) ends a multi-line line; a tab
+// advances to its next stop (TabAdvance), on a multi-line line no further than the right
+// edge. An area of zero or negative width with a sink that
 // never stops would never end; callers keep width and height positive then.
 int LayoutSingleLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
                      LayoutCursor& cursor);
 int LayoutMultiLine(RichTextReader& reader, Surface& surface, LayoutArea area, PageSink& sink,
                     LayoutCursor& cursor);
+
+// Where a tab stops when its paragraph gives no \txN stop beyond it: every this many dots
+// from the line's start (half an inch at 96 dpi, word processors' default).
+inline constexpr int kDefaultTabDots = 48;
+// The advance in dots of a tab at `x` dots from the line's start (the single-line strip's
+// start): to the first of the paragraph's stops (twips at 96 dpi) beyond x, else to the next
+// default stop. A stop beyond `reach` (a word processor's table wider than the sign) gives
+// way to the default stops too. Always at least one dot.
+int TabAdvance(const RunFormat& format, int x, int reach = std::numeric_limits<int>::max());
 
 // Whether every run's font fits `height` dots, as LayoutMultiLine requires of the whole text
 // before it can give every page. Reads `reader` from its start and rewinds it; measures on

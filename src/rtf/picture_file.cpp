@@ -15,6 +15,12 @@ namespace ledsign {
 namespace {
 
 constexpr int kMaxStoredSide = 8192;
+// Enough for the largest picture taken decoded whole at four bytes a pixel (a PNG or BMP is
+// not shrunk while it decodes); Qt's own bound of 128 MiB would refuse a third of them.
+constexpr int kPictureDecodeMiB =
+    static_cast<int>((kMaxPictureFilePixels * 4 + 1024 * 1024 - 1) / (1024 * 1024)) + 1;
+// Pictures up to this many pixels decode within Qt's own bound.
+constexpr qint64 kQtDefaultDecodePixels = 128 * 1024 * 1024 / 4;
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -132,29 +138,46 @@ PictureMade PictureFromFile(const QString& path, const PictureRequest& request) 
     const QByteArray bytes = file.readAll();
     if (IsSvg(path, bytes.left(4096)))
         return FromSvg(path, bytes, request);
+    return PictureFromData(bytes, {}, FileName(path), request);
+}
+
+PictureMade PictureFromData(const QByteArray& bytes, const QByteArray& format, const QString& name,
+                            const PictureRequest& request) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    if (!format.isEmpty())
+        reader.setDecideFormatFromContent(false);
     const QSize natural = reader.size();
     if (!natural.isValid() || natural.isEmpty()) {
         return {std::nullopt,
                 QCoreApplication::translate("PictureFile",
                                             "无法读取图片 %1：不是 PNG、BMP、GIF、JPEG 或 SVG "
                                             "图片，或文件已损坏")
-                    .arg(FileName(path))};
+                    .arg(name)};
     }
     if (qint64{natural.width()} * natural.height() > kMaxPictureFilePixels)
         return {std::nullopt, TooManyPixels(natural)};
     const QSize size = RequestedPictureSize(natural, request);
-    // Shrinking while decoding: JPEG decodes straight at a fraction of its size.
+    // Shrinking while decoding: JPEG decodes straight at a fraction of its size; other kinds
+    // decode whole first, which the allocation bound must allow for the largest picture taken.
     if (size.width() < natural.width() && size.height() < natural.height())
         reader.setScaledSize(size);
+    reader.setAllocationLimit(kPictureDecodeMiB);
     QImage image = reader.read();
     if (image.isNull()) {
-        return {std::nullopt,
-                QCoreApplication::translate("PictureFile", "无法读取图片 %1：文件已损坏")
-                    .arg(FileName(path))};
+        // The bound above covers every picture within the limits; a picture that still does not
+        // decode is damaged, unless memory ran out for a large one.
+        if (qint64{natural.width()} * natural.height() > kQtDefaultDecodePixels)
+            return {std::nullopt, QCoreApplication::translate(
+                                      "PictureFile", "图片 %1 有 %2 × %3 像素，内存不足，无法读取")
+                                      .arg(name)
+                                      .arg(natural.width())
+                                      .arg(natural.height())};
+        return {
+            std::nullopt,
+            QCoreApplication::translate("PictureFile", "无法读取图片 %1：文件已损坏").arg(name)};
     }
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -14,7 +14,8 @@
 
 namespace ledsign {
 
-// The largest image file read for a picture, and the most pixels it may have.
+// The largest image file read for a picture, and the most pixels it may have. A picture
+// stored in the text is far smaller: it is kept at the size the sign shows.
 inline constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureFilePixels = 100 * 1000 * 1000;
 
@@ -36,6 +37,10 @@ QSize PictureFileSize(const QString& path);
 QSize RequestedPictureSize(QSize natural, const PictureRequest& request);
 
 PictureMade PictureFromFile(const QString& path, const PictureRequest& request);
+// An image file's bytes (PNG, BMP, GIF, JPEG; format empty = told by the content), name for
+// the messages. The same bounds and scaling as a file.
+PictureMade PictureFromData(const QByteArray& bytes, const QByteArray& format, const QString& name,
+                            const PictureRequest& request);
 PictureMade PictureFromImage(const QImage& image, const PictureRequest& request);
 
 }  // namespace ledsign

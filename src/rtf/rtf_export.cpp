@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,8 @@ struct RtfFormat {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    QColor color;  // invalid = automatic
+    int script = 0;  // 0 = on the line, 1 = superscript, 2 = subscript
+    QColor color;    // invalid = automatic
 };
 
 QString FaceOf(const QTextCharFormat& format, const QTextDocument& document) {
@@ -60,6 +62,10 @@ RtfFormat Describe(const QTextCharFormat& format, const QTextDocument& document)
     rtf.italic = format.fontItalic();
     rtf.underline = format.fontUnderline();
     rtf.strike = format.fontStrikeOut();
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        rtf.script = 1;
+    else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        rtf.script = 2;
     if (format.foreground().style() != Qt::NoBrush)
         rtf.color = format.foreground().color();
     return rtf;
@@ -126,6 +132,20 @@ const char* AlignmentOf(const QTextBlock& block) {
     return "";
 }
 
+// The paragraph's own tab stops as \txN words (twips; Qt's positions are pixels at 96 dpi);
+// empty for a paragraph without any.
+std::string TabStopsOf(const QTextBlock& block) {
+    constexpr double kTwipsPerPixel = 15.0;
+    constexpr long kMaxTwips = 31680;  // 22 inches, the widest page RTF describes
+    std::string words;
+    for (const QTextOption::Tab& tab : block.blockFormat().tabPositions()) {
+        const long twips = std::lround(tab.position * kTwipsPerPixel);
+        if (twips > 0 && twips <= kMaxTwips)
+            words += "\\tx" + std::to_string(twips);
+    }
+    return words;
+}
+
 class RtfWriter {
   public:
     explicit RtfWriter(const QTextDocument& document) : document_(document) {}
@@ -134,7 +154,7 @@ class RtfWriter {
         CollectTables();
         body_ = "\\viewkind4\\uc1\\pard";
         for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-            WriteAlignment(AlignmentOf(block));
+            WriteParagraph(AlignmentOf(block), TabStopsOf(block));
             bool wroteText = false;
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
                 const QTextFragment piece = fragment.fragment();
@@ -257,6 +277,23 @@ class RtfWriter {
         alignment_ = word;
     }
 
+    // Tab stops add up until \pard, which clears the alignment too: a change of stops starts
+    // the paragraph's properties afresh. Paragraphs without stops are written as before.
+    void WriteParagraph(const char* alignment, const std::string& tabStops) {
+        if (tabStops == tabStops_) {
+            WriteAlignment(alignment);
+            return;
+        }
+        if (!tabStops_.empty()) {
+            Word("\\pard");
+            alignment_.clear();
+        }
+        WriteAlignment(alignment);
+        if (!tabStops.empty())
+            Word(tabStops);
+        tabStops_ = tabStops;
+    }
+
     void WriteFormat(const RtfFormat& format) {
         const int color = ColorIndex(format.color);
         if (color != color_)
@@ -269,6 +306,9 @@ class RtfWriter {
         Flag(format.italic, italic_, "\\i", "\\i0");
         Flag(format.underline, underline_, "\\ul", "\\ulnone");
         Flag(format.strike, strike_, "\\strike", "\\strike0");
+        if (format.script != script_)
+            Word(format.script == 1 ? "\\super" : format.script == 2 ? "\\sub" : "\\nosupersub");
+        script_ = format.script;
         const int font = FontIndex(format.face);
         if (font != font_)
             Word("\\f" + std::to_string(font));
@@ -377,11 +417,13 @@ class RtfWriter {
     bool pendingSpace_ = false;
     bool languageWritten_ = false;
     std::string alignment_;  // the paragraph word in force; empty = left
+    std::string tabStops_;   // the \tx words in force
     int color_ = 0;
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;
     bool strike_ = false;
+    int script_ = 0;
     int font_ = -1;
     int halfPoints_ = -1;
 };

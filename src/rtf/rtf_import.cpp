@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,7 +35,18 @@ constexpr int kMaxHalfPoints = 3276;
 constexpr qsizetype kMaxFaceNameChars = 255;
 constexpr size_t kMaxFaceNameBytes = 4 * kMaxFaceNameChars;
 
-enum class Destination { kBody, kFontTable, kColorTable, kSkip };
+enum class Destination {
+    kBody,
+    kFontTable,
+    kColorTable,
+    kSkip,
+    kShape,       // a shape's instructions (\shpinst): only its picture property is read
+    kShapeName,   // a shape property's name (\sn)
+    kShapeValue,  // the value (\sv) of the property "pib": the shape's picture
+    kObject,      // an embedded object: only its \result is read
+};
+
+constexpr int kNotGiven = -1;
 
 struct GroupState {
     Destination destination = Destination::kBody;
@@ -46,13 +59,51 @@ struct GroupState {
     bool strike = false;
     int unicodeSkip = 1;                  // \ucN: fallback characters that follow each \uN
     Qt::Alignment align = Qt::AlignLeft;  // of the paragraph the text belongs to
+    std::vector<int> tabStops;            // \txN of the paragraph, twips, as given
+    bool inTable = false;                 // \intbl: the paragraph is a table cell's
+    int script = 0;                       // \super 1, \sub 2, \nosupersub 0
+    bool hidden = false;                  // \v: not shown, not taken
+    bool caps = false;                    // \caps, \scaps: shown in capitals
+    // Associated properties (\af, \afs, \ab, \ai) speak of the characters \dbch chose
+    // (CJK); under \loch, \hich or \rtlch they repeat or concern what the sign never shows.
+    bool associatedDoubleByte = false;
+    // Which was given last, the property or its associated one, counted in words read: the
+    // later one wins for CJK text.
+    uint32_t fontGiven = 0;
+    uint32_t sizeGiven = 0;
+    uint32_t boldGiven = 0;
+    uint32_t italicGiven = 0;
+    uint32_t asianGiven[4] = {};  // font, size, bold, italic
+    int asianFont = kNotGiven;
+    int asianHalfPoints = kNotGiven;
+    int asianBold = kNotGiven;
+    int asianItalic = kNotGiven;
 };
+
+// More stops than any paragraph needs; further \tx words are passed over.
+constexpr size_t kMaxTabStops = 64;
+// Qt places tab positions in pixels at 96 dpi, as the sign places dots.
+constexpr double kTwipsPerPixel = 15.0;
 
 // Whether two states give text the same character format.
 bool SameLook(const GroupState& a, const GroupState& b) {
     return a.font == b.font && a.halfPoints == b.halfPoints && a.color == b.color &&
            a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.strike == b.strike;
+           a.strike == b.strike && a.script == b.script && a.asianFont == b.asianFont &&
+           a.asianHalfPoints == b.asianHalfPoints && a.asianBold == b.asianBold &&
+           a.asianItalic == b.asianItalic && a.fontGiven == b.fontGiven &&
+           a.sizeGiven == b.sizeGiven && a.boldGiven == b.boldGiven &&
+           a.italicGiven == b.italicGiven &&
+           std::equal(std::begin(a.asianGiven), std::end(a.asianGiven), std::begin(b.asianGiven));
+}
+
+// The characters a word processor files under \dbch: CJK and Hangul, with their punctuation,
+// full-width forms and the supplementary planes' ideographs.
+bool IsDoubleByteClass(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0xA4CF) ||
+           (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
 }
 
 struct FontEntry {
@@ -63,15 +114,39 @@ struct FontEntry {
 // Groups whose content is never text of the document.
 bool IsSkippedDestination(std::string_view word) {
     static constexpr std::string_view kSkipped[] = {
-        "annotation", "bkmkstart",  "bkmkend",      "datastore",
-        "do",         "fldinst",    "filetbl",      "footer",
-        "footerf",    "footerl",    "footerr",      "footnote",
-        "generator",  "header",     "headerf",      "headerl",
-        "headerr",    "info",       "latentstyles", "listoverridetable",
-        "listtable",  "nonshppict", "object",       "pn",
-        "private",    "revtbl",     "rsidtbl",      "rxe",
-        "shpinst",    "stylesheet", "tc",           "themedata",
-        "txe",        "xe",         "xmlnstbl",     "colorschememapping",
+        "annotation",
+        "bkmkstart",
+        "bkmkend",
+        "datastore",
+        "do",
+        "fldinst",
+        "filetbl",
+        "footer",
+        "footerf",
+        "footerl",
+        "footerr",
+        "footnote",
+        "generator",
+        "header",
+        "headerf",
+        "headerl",
+        "headerr",
+        "info",
+        "latentstyles",
+        "listoverridetable",
+        "listtable",
+        "pn",
+        "private",
+        "revtbl",
+        "rsidtbl",
+        "rxe",
+        "stylesheet",
+        "tc",
+        "themedata",
+        "txe",
+        "xe",
+        "xmlnstbl",
+        "colorschememapping",
     };
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
 }
@@ -100,11 +175,53 @@ QString CleanText(const QString& text) {
     return out;
 }
 
+// The word naming a picture's data kind, looked for in its group from `from` to `to`.
+SkippedPicture::Reason SkippedReason(PictureLeftOutReason reason) {
+    switch (reason) {
+        case PictureLeftOutReason::kUnsupportedKind:
+            return SkippedPicture::kFormat;
+        case PictureLeftOutReason::kTooLarge:
+            return SkippedPicture::kTooLarge;
+        case PictureLeftOutReason::kOverTotal:
+            return SkippedPicture::kOverTotal;
+        case PictureLeftOutReason::kUndecodable:
+            break;
+    }
+    return SkippedPicture::kUnreadable;
+}
+
+std::string PictureDataWord(std::string_view rtf, size_t from, size_t to) {
+    static constexpr std::string_view kKinds[] = {
+        "pngblip",   "jpegblip", "dibitmap", "wbitmap",
+        "wmetafile", "emfblip",  "macpict",  "pmmetafile",
+    };
+    to = std::min(to, rtf.size());
+    for (size_t i = from; i + 1 < to; ++i) {
+        if (rtf[i] != '\\')
+            continue;
+        size_t end = i + 1;
+        while (end < to && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        const std::string_view word = rtf.substr(i + 1, end - i - 1);
+        if (std::find(std::begin(kKinds), std::end(kKinds), word) != std::end(kKinds)) {
+            while (end < to && std::isdigit(static_cast<unsigned char>(rtf[end])))
+                ++end;  // \wmetafile8 says which mapping mode: part of the name operators see
+            return std::string(rtf.substr(i + 1, end - i - 1));
+        }
+    }
+    return {};
+}
+
 class RtfImporter {
   public:
     RtfImporter(std::string_view rtf, QTextDocument& document, const QTextCharFormat& base,
-                qsizetype maxChars)
-        : rtf_(rtf), tokens_(rtf), cursor_(&document), base_(base), room_(maxChars) {
+                qsizetype maxChars, ImportReport* report)
+        : rtf_(rtf),
+          tokens_(rtf),
+          cursor_(&document),
+          base_(base),
+          report_(report),
+          room_(maxChars) {
         GroupState initial;
         initial.bold = base.fontWeight() > QFont::Medium;
         initial.italic = base.fontItalic();
@@ -128,11 +245,17 @@ class RtfImporter {
                 break;
         }
         FlushBytes();
+        pendingCellTabs_ = 0;
+        if (!cut_)
+            FlushPending();  // a table the document never closed with \row
         FlushText();
         if (!cut_)
             DropFinalParagraphMark();
-        if (!afterParagraph_)
-            AlignParagraph(closingAlign_.value_or(top().align));  // a last paragraph, no mark
+        if (!afterParagraph_) {
+            // a last paragraph, no mark
+            AlignParagraph(closingAlign_.value_or(top().align));
+            SetTabStops(closingTabStops_.value_or(top().tabStops));
+        }
         if (verticalCentre_)
             SetCentresLinesVertically(*cursor_.document(), true);
         return !cut_;
@@ -205,8 +328,16 @@ class RtfImporter {
             case RtfToken::kWord:
                 if (afterStar && token.word == "shppict") {
                     // A word processor's picture: its \pict is read, its stand-in skipped.
-                    top().destination = stack_.size() > 1 ? stack_[stack_.size() - 2].destination
-                                                          : Destination::kBody;
+                    top().destination = ParentDestination();
+                    return true;
+                }
+                if (afterStar && token.word == "shpinst" &&
+                    ParentDestination() == Destination::kBody) {
+                    // A shape (LibreOffice's pictures, Word's floating ones): its picture
+                    // property is read, everything else about it passed over.
+                    top().destination = Destination::kShape;
+                    shapeProperty_.clear();
+                    shapePictureTaken_ = false;
                     return true;
                 }
                 ApplyWord(token);
@@ -224,6 +355,10 @@ class RtfImporter {
         return false;
     }
 
+    Destination ParentDestination() const {
+        return stack_.size() > 1 ? stack_[stack_.size() - 2].destination : Destination::kBody;
+    }
+
     bool CloseGroup() {
         if (flattenedGroups_ > 0) {
             --flattenedGroups_;
@@ -233,8 +368,10 @@ class RtfImporter {
             FinishFont();
         if (stack_.size() <= 1)
             return true;  // a stray '}' before the document's group opened
-        if (stack_.size() == 2)
+        if (stack_.size() == 2) {
             closingAlign_ = top().align;
+            closingTabStops_ = top().tabStops;
+        }
         stack_.pop_back();
         return stack_.size() > 1;
     }
@@ -296,6 +433,8 @@ class RtfImporter {
         }
         if (state.destination == Destination::kSkip)
             return;
+        if (ApplyEmbeddedWord(state, word))
+            return;
         if (word == "fonttbl") {
             state.destination = Destination::kFontTable;
             return;
@@ -309,6 +448,17 @@ class RtfImporter {
             return;
         }
         if (IsSkippedDestination(word) || word == "pict") {
+            state.destination = Destination::kSkip;
+            return;
+        }
+        if (state.destination == Destination::kBody && word == "object") {
+            state.destination = Destination::kObject;
+            return;
+        }
+        if (state.destination == Destination::kBody &&
+            ((word == "nonshppict" && pictureTaken_) ||
+             (word == "shprslt" && shapePictureTaken_))) {
+            // A stand-in for the picture just taken.
             state.destination = Destination::kSkip;
             return;
         }
@@ -329,19 +479,72 @@ class RtfImporter {
                 return;
             case Destination::kBody:
                 break;
-            case Destination::kSkip:
+            default:
                 return;
         }
         ApplyBodyWord(state, word, token.hasParameter, n);
     }
 
+    // Words inside a shape or an object; true when the word was theirs (\\bin never reaches
+    // here).
+    bool ApplyEmbeddedWord(GroupState& state, std::string_view word) {
+        switch (state.destination) {
+            case Destination::kShape:
+                if (word == "sn") {
+                    state.destination = Destination::kShapeName;
+                    shapeProperty_.clear();
+                } else if (word == "sv") {
+                    state.destination =
+                        shapeProperty_ == "pib" ? Destination::kShapeValue : Destination::kSkip;
+                }
+                return true;
+            case Destination::kShapeValue:
+                if (word == "pict" && !shapePictureTaken_) {
+                    ReadPicture();
+                    shapePictureTaken_ = true;
+                }
+                return true;
+            case Destination::kShapeName:
+                return true;
+            case Destination::kObject:
+                if (word == "result")
+                    state.destination = Destination::kBody;
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void ApplyBodyWord(GroupState& state, std::string_view word, bool hasParameter, int32_t n) {
         const bool on = !hasParameter || n != 0;
-        if (word == "par" || word == "page" || word == "sect" || word == "row") {
+        if (word == "par" && state.inTable) {
+            // A cell's last paragraph mark (pandoc writes one in every cell) is no break of
+            // the row: the \cell after it decides.
+            FlushPending();
+            ++pendingCellParagraphs_;
+        } else if (word == "cell") {
+            // The row is one line on the sign, its cells apart by tabs; a tab after the last
+            // cell would only push the line's width.
+            pendingCellParagraphs_ = 0;
+            ++pendingCellTabs_;
+        } else if (word == "row") {
+            pendingCellParagraphs_ = 0;
+            pendingCellTabs_ = 0;
+            Paragraph();
+            cellStops_.clear();
+        } else if (word == "trowd") {
+            cellStops_.clear();
+        } else if (word == "cellx") {
+            if (hasParameter && n > 0 && cellStops_.size() < kMaxTabStops)
+                cellStops_.push_back(n);
+        } else if (word == "intbl") {
+            state.inTable = true;
+        } else if (word == "par" || word == "page" || word == "sect") {
+            FlushPending();
             Paragraph();
         } else if (word == "line") {
             AddText(QChar(QChar::LineSeparator));
-        } else if (word == "tab" || word == "cell") {
+        } else if (word == "tab") {
             AddText(QChar('\t'));
         } else if (word == "plain") {
             const int skip = state.unicodeSkip;
@@ -349,21 +552,50 @@ class RtfImporter {
             state = baseState_;
             state.unicodeSkip = skip;
             state.destination = destination;
-        } else if (word == "pard" || word == "ql" || word == "qj" || word == "qd") {
+        } else if (word == "pard") {
+            state.align = Qt::AlignLeft;
+            state.tabStops.clear();
+            state.inTable = false;
+        } else if (word == "tx") {
+            if (hasParameter && n > 0 && state.tabStops.size() < kMaxTabStops)
+                state.tabStops.push_back(n);
+        } else if (word == "ql" || word == "qj" || word == "qd") {
             state.align = Qt::AlignLeft;  // the sign never spreads dots to both edges
         } else if (word == "qc") {
             state.align = Qt::AlignHCenter;
         } else if (word == "qr") {
             state.align = Qt::AlignRight;
+        } else if (word == "dbch") {
+            state.associatedDoubleByte = true;
+        } else if (word == "loch" || word == "hich" || word == "rtlch" || word == "ltrch") {
+            state.associatedDoubleByte = false;
+        } else if (word == "af" || word == "afs" || word == "ab" || word == "ai") {
+            if (state.associatedDoubleByte)
+                ApplyAssociated(state, word, hasParameter, n);
+        } else if (word == "super") {
+            state.script = 1;
+        } else if (word == "sub") {
+            state.script = 2;
+        } else if (word == "nosupersub") {
+            state.script = 0;
+        } else if (word == "v") {
+            state.hidden = on;
+        } else if (word == "caps" || word == "scaps") {
+            state.caps = on;
         } else if (word == "f") {
-            if (hasParameter)
+            if (hasParameter) {
                 state.font = n;
+                state.fontGiven = ++wordsGiven_;
+            }
         } else if (word == "fs") {
             state.halfPoints = hasParameter ? std::clamp(n, 0, kMaxHalfPoints) : 0;
+            state.sizeGiven = ++wordsGiven_;
         } else if (word == "b") {
             state.bold = on;
+            state.boldGiven = ++wordsGiven_;
         } else if (word == "i") {
             state.italic = on;
+            state.italicGiven = ++wordsGiven_;
         } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" ||
                    word == "ulth" || word == "uldash" || word == "ulwave") {
             state.underline = on;
@@ -388,6 +620,23 @@ class RtfImporter {
             formatState_.reset();
         } else {
             AddSpecialCharacter(word);
+        }
+    }
+
+    void ApplyAssociated(GroupState& state, std::string_view word, bool hasParameter, int32_t n) {
+        const bool on = !hasParameter || n != 0;
+        if (word == "af") {
+            state.asianFont = hasParameter ? n : kNotGiven;
+            state.asianGiven[0] = ++wordsGiven_;
+        } else if (word == "afs") {
+            state.asianHalfPoints = hasParameter ? std::clamp(n, 0, kMaxHalfPoints) : kNotGiven;
+            state.asianGiven[1] = ++wordsGiven_;
+        } else if (word == "ab") {
+            state.asianBold = on;
+            state.asianGiven[2] = ++wordsGiven_;
+        } else {
+            state.asianItalic = on;
+            state.asianGiven[3] = ++wordsGiven_;
         }
     }
 
@@ -494,6 +743,14 @@ class RtfImporter {
                 if (readingVerticalAlign_ && byte != ' ' && verticalAlign_.size() < 16)
                     verticalAlign_.push_back(static_cast<char>(byte));
                 return;
+            case Destination::kShapeName:
+                if (byte != ' ' && shapeProperty_.size() < 16)
+                    shapeProperty_.push_back(static_cast<char>(byte));
+                return;
+            case Destination::kShape:
+            case Destination::kShapeValue:
+            case Destination::kObject:
+                return;
         }
     }
 
@@ -525,7 +782,18 @@ class RtfImporter {
         return font && !font->charset.empty() ? font->charset : documentCharset_;
     }
 
-    QTextCharFormat FormatOf(const GroupState& state) const {
+    // The format of CJK text (doubleByte) or of any other.
+    QTextCharFormat FormatOf(GroupState state, bool doubleByte = false) const {
+        if (doubleByte) {
+            if (state.asianFont != kNotGiven && state.asianGiven[0] > state.fontGiven)
+                state.font = state.asianFont;
+            if (state.asianHalfPoints > 0 && state.asianGiven[1] > state.sizeGiven)
+                state.halfPoints = state.asianHalfPoints;
+            if (state.asianBold != kNotGiven && state.asianGiven[2] > state.boldGiven)
+                state.bold = state.asianBold != 0;
+            if (state.asianItalic != kNotGiven && state.asianGiven[3] > state.italicGiven)
+                state.italic = state.asianItalic != 0;
+        }
         QTextCharFormat format = base_;
         if (const FontEntry* font = FindFont(state.font); font && !font->face.isEmpty()) {
             format.clearProperty(QTextFormat::FontFamily);
@@ -537,6 +805,9 @@ class RtfImporter {
         format.setFontItalic(state.italic);
         format.setFontUnderline(state.underline);
         format.setFontStrikeOut(state.strike);
+        if (state.script != 0)
+            format.setVerticalAlignment(state.script == 1 ? QTextCharFormat::AlignSuperScript
+                                                          : QTextCharFormat::AlignSubScript);
         if (state.color >= 0 && static_cast<size_t>(state.color) < colors_.size() &&
             colors_[state.color].isValid()) {
             format.setForeground(colors_[state.color]);
@@ -557,16 +828,49 @@ class RtfImporter {
         if (top().destination != Destination::kBody)
             return;
         FlushBytes();
-        if (!formatState_ || !SameLook(*formatState_, top())) {
-            QTextCharFormat format = FormatOf(top());
+        if (top().hidden) {
+            if (report_)
+                report_->hiddenCharacters += text.size();
+            return;
+        }
+        FlushPending();
+        // CJK characters and the others may wear different formats (associated properties).
+        qsizetype start = 0;
+        while (start < text.size()) {
+            const bool doubleByte = IsDoubleByteClass(text[start]);
+            qsizetype end = start + 1;
+            while (end < text.size() && IsDoubleByteClass(text[end]) == doubleByte)
+                ++end;
+            const QString piece = text.mid(start, end - start);
+            AddTextIn(top().caps ? piece.toUpper() : piece, doubleByte);
+            start = end;
+        }
+    }
+
+    // What a table's \par and \cell left waiting, now that more of the row follows.
+    void FlushPending() {
+        if (flushingPending_)
+            return;
+        const QScopedValueRollback<bool> flushing(flushingPending_, true);
+        for (; pendingCellParagraphs_ > 0; --pendingCellParagraphs_)
+            Paragraph();
+        for (; pendingCellTabs_ > 0; --pendingCellTabs_)
+            AddText(QChar('\t'));
+    }
+
+    void AddTextIn(const QString& text, bool doubleByte) {
+        if (!formatState_ || !SameLook(*formatState_, top()) || formatDoubleByte_ != doubleByte) {
+            QTextCharFormat format = FormatOf(top(), doubleByte);
             if (format != pendingFormat_) {
                 FlushText();
                 pendingFormat_ = std::move(format);
             }
             formatState_ = top();
+            formatDoubleByte_ = doubleByte;
         }
         pendingText_ += text;
         afterParagraph_ = false;
+        pictureTaken_ = false;
         if (pendingText_.size() > room_)
             FlushText();
     }
@@ -589,14 +893,24 @@ class RtfImporter {
     }
 
     // The picture group after "\pict": read whole from the bytes, the tokens resuming on its
-    // closing brace. A picture that cannot be decoded is dropped as other readers drop it.
+    // closing brace. A picture that cannot be shown is left out, and said so.
     void ReadPicture() {
-        size_t position = tokens_.position();
-        const RtfPicture picture = ReadPictureGroup(rtf_, position);
+        const size_t start = tokens_.position();
+        size_t position = start;
+        const RtfPicture picture = ReadPictureGroup(rtf_, position, kMaxDocumentPictureBytes);
         tokens_.SkipBytes(static_cast<int64_t>(position - tokens_.position()));
         top().destination = Destination::kSkip;
-        if (!picture.usable())
+        const int number = ++pictures_;
+        const auto skipped = [&](SkippedPicture::Reason reason) {
+            if (report_)
+                report_->pictures.push_back(
+                    {number, PictureDataWord(rtf_, start, position), reason});
+        };
+        if (!picture.usable()) {
+            skipped(picture.tooLarge ? SkippedPicture::kTooLarge : SkippedPicture::kFormat);
             return;
+        }
+        FlushPending();
         FlushText();
         if (cut_ || room_ < 1 || markBeyondRoom_) {
             cut_ = true;
@@ -605,9 +919,15 @@ class RtfImporter {
         const QTextCharFormat format = FormatOf(top());
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
-        if (InsertPicture(cursor_, picture, format)) {
+        const DocumentPicture read = InsertDocumentPicture(cursor_, picture, format, budget_);
+        if (read.inserted) {
             --room_;
             afterParagraph_ = false;
+            pictureTaken_ = true;
+        } else if (read.leftOut) {
+            skipped(SkippedReason(read.leftOut->reason));
+        } else {
+            skipped(SkippedPicture::kUnreadable);
         }
     }
 
@@ -625,6 +945,7 @@ class RtfImporter {
         if (cursor_.block().length() <= 1)
             cursor_.setBlockCharFormat(format);
         AlignParagraph(top().align);
+        SetTabStops(top().inTable && top().tabStops.empty() ? CellStops() : top().tabStops);
         cursor_.insertBlock(QTextBlockFormat(), format);
         afterParagraph_ = true;
     }
@@ -636,6 +957,26 @@ class RtfImporter {
             return;
         QTextBlockFormat format = cursor_.blockFormat();
         format.setAlignment(align);
+        cursor_.setBlockFormat(format);
+    }
+
+    // A row's cells start at the right edges of the cells before them.
+    std::vector<int> CellStops() const {
+        std::vector<int> stops = cellStops_;
+        if (!stops.empty())
+            stops.pop_back();  // the last cell's edge starts nothing
+        return stops;
+    }
+
+    // Only a paragraph with stops of its own gets them.
+    void SetTabStops(const std::vector<int>& twips) {
+        if (twips.empty())
+            return;
+        QList<QTextOption::Tab> tabs;
+        for (const int stop : twips)
+            tabs.append(QTextOption::Tab(stop / kTwipsPerPixel, QTextOption::LeftTab));
+        QTextBlockFormat format = cursor_.blockFormat();
+        format.setTabPositions(tabs);
         cursor_.setBlockFormat(format);
     }
 
@@ -690,10 +1031,29 @@ class RtfImporter {
     QString pendingText_;
     QTextCharFormat pendingFormat_;
     std::optional<GroupState> formatState_;  // the state pendingFormat_ was made from
+    bool formatDoubleByte_ = false;          // ... for CJK characters
+    uint32_t wordsGiven_ = 0;                // format words read (see GroupState)
+
+    // Tables: the cells' right edges of the row being read (twips), and a cell's paragraph
+    // marks and tabs waiting to see whether the row goes on.
+    std::vector<int> cellStops_;
+    int pendingCellParagraphs_ = 0;
+    int pendingCellTabs_ = 0;
+    bool flushingPending_ = false;
     bool afterParagraph_ = false;
     bool verticalCentre_ = false;  // "{\*\ledsignvalign center}" was read
+
+    // Pictures: how many were met, whether the last thing placed was one (its {\nonshppict}
+    // stand-in is then passed over), the shape property being named, and whether the shape
+    // being read gave its picture (its \shprslt stand-in is then passed over).
+    ImportReport* report_;
+    int pictures_ = 0;
+    bool pictureTaken_ = false;
+    std::string shapeProperty_;
+    bool shapePictureTaken_ = false;
     bool readingVerticalAlign_ = false;
     std::optional<Qt::Alignment> closingAlign_;  // in force when the document's group closed
+    std::optional<std::vector<int>> closingTabStops_;
     std::string verticalAlign_;
 
     // Characters the document may still take (a paragraph break counts one); once the text
@@ -701,6 +1061,7 @@ class RtfImporter {
     qsizetype room_;
     bool cut_ = false;
     bool markBeyondRoom_ = false;  // a paragraph mark came when the room was full
+    PictureBudget budget_;         // what the document's pictures may still decode
 };
 
 // Text that is not RTF is taken as plain text: UTF-8 when it is valid UTF-8, else GBK.
@@ -719,7 +1080,7 @@ QString DecodePlainText(const QByteArray& bytes) {
 }  // namespace
 
 bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFormat& base,
-               qsizetype maxChars) {
+               qsizetype maxChars, ImportReport* report) {
     document.clear();
     SetCentresLinesVertically(document, false);
     QTextCursor cursor(&document);
@@ -727,7 +1088,7 @@ bool ImportRtf(const QByteArray& rtf, QTextDocument& document, const QTextCharFo
     bool whole = true;
     if (rtf.startsWith("{\\rtf")) {
         whole = RtfImporter(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())),
-                            document, base, maxChars)
+                            document, base, maxChars, report)
                     .Run();
     } else {
         const QStringList lines = DecodePlainText(rtf).split(QChar('\n'));

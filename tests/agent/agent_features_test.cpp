@@ -94,11 +94,14 @@ TEST_F(AgentFeaturesTest, HomeAssistantDiscovery_RetainedPerSign_OffWhenAsked) {
         const char* commandTopic;
     };
     const Case cases[] = {
-        {"homeassistant/text/t1/hall_message/config", "test/hall/text/set"},
-        {"homeassistant/switch/t1/hall_power/config", "test/hall/power/set"},
-        {"homeassistant/button/t1/hall_time_sync/config", "test/hall/time/sync"},
-        {"homeassistant/sensor/t1/hall_state/config", ""},
-        {"homeassistant/sensor/t1/hall_last_send/config", ""},
+        {"homeassistant/text/t1/hall-message/config", "test/hall/text/set"},
+        {"homeassistant/notify/t1/hall-notice/config", "test/hall/notify"},
+        {"homeassistant/select/t1/hall-effect/config", "test/hall/effect/set"},
+        {"homeassistant/switch/t1/hall-power/config", "test/hall/power/set"},
+        {"homeassistant/button/t1/hall-time_sync/config", "test/hall/time/sync"},
+        {"homeassistant/image/t1/hall-picture/config", ""},
+        {"homeassistant/sensor/t1/hall-state/config", ""},
+        {"homeassistant/sensor/t1/hall-last_send/config", ""},
     };
     // A client that comes later sees them too: they are retained.
     MqttWatcher late(broker_.port(), QStringLiteral("homeassistant/#"));
@@ -107,12 +110,14 @@ TEST_F(AgentFeaturesTest, HomeAssistantDiscovery_RetainedPerSign_OffWhenAsked) {
             return true;
         })) << c.topic;
         const QJsonObject config = late.LastJson(QString::fromUtf8(c.topic));
-        EXPECT_EQ(config["availability_topic"], "test/agent/t1/status") << c.topic;
+        EXPECT_EQ(config["availability"].toArray().first().toObject()["topic"],
+                  "test/agent/t1/status")
+            << c.topic;
         EXPECT_EQ(config["command_topic"].toString(), QString::fromUtf8(c.commandTopic));
         EXPECT_FALSE(config["unique_id"].toString().isEmpty());
         EXPECT_EQ(config["device"].toObject()["identifiers"].toArray().first(),
-                  "ledsign_test_hall");
-        if (!*c.commandTopic) {
+                  "ledsign-test-hall");
+        if (!*c.commandTopic && !config.contains("image_topic")) {
             EXPECT_EQ(config["state_topic"], "test/hall/state");
         }
     }
@@ -127,7 +132,7 @@ TEST_F(AgentFeaturesTest, HomeAssistantDiscovery_RetainedPerSign_OffWhenAsked) {
                                                   << "none",
                 home_);
     WaitOnline("t2", quiet);
-    EXPECT_TRUE(late.Last("homeassistant/text/t2/door_message/config").isEmpty());
+    EXPECT_TRUE(late.Last("homeassistant/text/t2/door-message/config").isEmpty());
 }
 
 TEST_F(AgentFeaturesTest, TwoAgents_AGroupOrderReachesAllSixSigns) {

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <memory>
 
+#include "agent/live_view.h"
 #include "agent_process.h"
 #include "console_http.h"
 #include "mosquitto_broker.h"
@@ -64,12 +65,14 @@ class ConsoleApiTest : public testing::Test {
     static bool Settled(const QJsonObject& state) {
         return state["queue"] == 0 && state["last_send"].toObject()["result"] == "sent";
     }
-    // The last show the card received, drawn as the sign shows it, one pixel a dot.
+    // The last show the card received, drawn as the sign shows it, each dot enlarged as the
+    // live view enlarges it.
     static QImage CardPicture(SimCard& card) {
         const auto transfer = card.host().Inspect(
             [](const cardsim::CardSimulator& c) { return c.transfers().back(); });
         const DecodedCardImage image = DecodeCardImage(transfer.param, transfer.dots);
-        return CardScreenImage(image, 0, 1).convertToFormat(QImage::Format_RGB32);
+        return CardScreenImage(image, 0, agent::LiveViewScale(image.header.width()))
+            .convertToFormat(QImage::Format_RGB32);
     }
     QImage LiveView(const QString& sign) {
         const HttpReply reply = http_.Get(QStringLiteral("/api/signs/%1/screen.png").arg(sign));
@@ -407,7 +410,7 @@ TEST_F(ConsoleApiTest, BeyondLoopbackWithToken_OnlyTheTokenGetsIn_SenderLogged_S
     const HttpReply sent = http_.Send("POST", "/api/signs/hall/text", R"({"text": "hi"})",
                                       "application/json", {{"Authorization", "Bearer " + token}});
     EXPECT_EQ(sent.status, 202);
-    EXPECT_TRUE(agent_.WaitForLog(QStringLiteral("text for hall from http token 1 (127.0.0.1)")))
+    EXPECT_TRUE(agent_.WaitForLog(QStringLiteral("sign hall: text from http token 1 (127.0.0.1)")))
         << agent_.Log().toStdString();
     EXPECT_FALSE(agent_.Log().contains(QString::fromLatin1(token)));
 }
@@ -489,7 +492,7 @@ TEST_F(ConsoleApiTest, HttpAndMqttOrdersOnOneSign_OneQueue_NewestShown_BothRoads
     EXPECT_LT(Transfers(hall), 13);
     EXPECT_EQ(LiveView(QStringLiteral("hall")), CardPicture(hall));
     EXPECT_TRUE(
-        agent_.Log().contains(QStringLiteral("text for hall from http loopback (127.0.0.1)")));
+        agent_.Log().contains(QStringLiteral("sign hall: text from http loopback (127.0.0.1)")));
 }
 
 TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) {
@@ -528,7 +531,7 @@ TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) 
     EXPECT_EQ(http_.Post("/api/signs/yard/notice", R"({"seconds": 5})").status, 422);
     EXPECT_EQ(http_.Get("/api/signs/yard/screen.png").status, 404);
     EXPECT_TRUE(agent_.Log().contains(
-        QStringLiteral("text for yard from http loopback (127.0.0.1), through the broker")));
+        QStringLiteral("sign yard: text from http loopback (127.0.0.1), through the broker")));
 }
 
 }  // namespace

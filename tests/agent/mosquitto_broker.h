@@ -1,12 +1,14 @@
 #pragma once
 // A mosquitto broker of the test's own: started from the test on a free loopback port with
 // its own configuration and data folder in a scratch folder, never the system's service.
-// Without persistence: after Restart() only what clients publish anew is retained.
+// Without persistence (unless asked): after Restart() only what clients publish anew is
+// retained.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,6 +74,26 @@ class MosquittoBroker {
         return true;
     }
 
+    // Another password for user in the password file; Reload() or Restart() applies it.
+    bool SetPassword(const QString& user, const QString& password) {
+        QProcess passwd;
+        passwd.start(
+            QStandardPaths::findExecutable(QStringLiteral("mosquitto_passwd")),
+            {QStringLiteral("-b"), dir_.Path(QStringLiteral("passwords")), user, password});
+        return passwd.waitForFinished(30000) && passwd.exitCode() == 0;
+    }
+    // Reads its configuration and password file again (SIGHUP), as an operator does.
+    void Reload() {
+        if (process_.state() == QProcess::Running)
+            kill(static_cast<pid_t>(process_.processId()), SIGHUP);
+    }
+
+    // Before Start(): retained messages and sessions are kept across restarts.
+    void KeepRetained() {
+        persistence_ = true;
+        WriteConfig(access_);
+    }
+
     // Before Start(): also a TLS listener on tlsPort() with this certificate and key.
     void AddTlsListener(const QString& certFile, const QString& keyFile) {
         tlsPort_ = FreeLoopbackPort();
@@ -114,10 +136,13 @@ class MosquittoBroker {
         // folder; it stays whoever runs the test.
         const passwd* self = getpwuid(geteuid());
         config.write(
-            QStringLiteral("listener %1 127.0.0.1\npersistence false\n"
+            QStringLiteral("listener %1 127.0.0.1\n%5\n"
                            "log_dest file %2/mosquitto.log\nuser %3\n%4")
                 .arg(port_)
-                .arg(dir_.path(), QString::fromLocal8Bit(self ? self->pw_name : "nobody"), access)
+                .arg(dir_.path(), QString::fromLocal8Bit(self ? self->pw_name : "nobody"), access,
+                     persistence_ ? QStringLiteral("persistence true\npersistence_location %1/")
+                                        .arg(dir_.path())
+                                  : QStringLiteral("persistence false"))
                 .toUtf8() +
             extra_.toUtf8());
     }
@@ -127,6 +152,7 @@ class MosquittoBroker {
     int tlsPort_ = 0;
     QString access_ = QStringLiteral("allow_anonymous true\n");
     QString extra_;  // more listeners, after the plain one
+    bool persistence_ = false;
     QString program_;
     QProcess process_;
 };

@@ -81,6 +81,11 @@ class MqttWatcher {
         std::lock_guard lock(mutex_);
         return last_[topic];
     }
+    // Every topic's last message (an empty one for a retained message taken off).
+    std::map<QString, QByteArray> All() {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
     QJsonObject LastJson(const QString& topic) {
         return QJsonDocument::fromJson(Last(topic)).object();
     }

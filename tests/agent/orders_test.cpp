@@ -52,7 +52,10 @@ TEST(AgentOrders, TextPayloads) {
         {"  {\"text\": \"x\"}", "x", false},
         {R"({"txt": "x"})", "", true},
         {R"({"text": 5})", "", true},
-        {"{not json", "", true},
+        // Not a JSON object: text, whatever its first character.
+        {"{not json", "{not json", false},
+        {"{time} Welcome", "{time} Welcome", false},
+        {"[1, 2]", "[1, 2]", false},
         {QByteArray("\xff\xfe", 2), "", true},
         {QByteArray(kMaxTextBytes + 1, 'a'), "", true},
         {QByteArray(kMaxTextBytes, 'a'), nullptr, false},
@@ -64,6 +67,38 @@ TEST(AgentOrders, TextPayloads) {
             EXPECT_EQ(parsed.text, QString::fromUtf8(c.text));
         }
     }
+}
+
+TEST(AgentOrders, TextPayloads_EffectOptional_CheckedAsANoticesIs) {
+    struct Case {
+        const char* payload;
+        std::optional<int> enterMode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"text": "a"})", std::nullopt, ""},
+        {R"({"text": "a", "effect": null})", std::nullopt, ""},
+        {R"({"text": "a", "effect": 17})", 17, ""},
+        {R"({"text": "a", "effect": "向左连续移动"})", 17, ""},
+        {R"({"text": "a", "effect": 21})", std::nullopt, "effect must be"},
+        {R"({"text": "a", "effect": "wobble"})", std::nullopt, "unknown effect \"wobble\""},
+        // Plain text never carries one.
+        {R"(effect 17)", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedText parsed = ParseTextPayload(c.payload);
+        EXPECT_EQ(parsed.enterMode, c.enterMode) << c.payload;
+        EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.error))) << c.payload;
+        EXPECT_EQ(parsed.error.isEmpty(), !*c.error) << c.payload;
+    }
+}
+
+TEST(AgentOrders, FieldNames_TopicLevelsOnly) {
+    EXPECT_TRUE(FieldNameProblem(QStringLiteral("dish")).isEmpty());
+    EXPECT_TRUE(FieldNameProblem(QStringLiteral("菜")).isEmpty());
+    for (const char* bad : {"", "a+b", "a/b", "#"})
+        EXPECT_TRUE(FieldNameProblem(QString::fromUtf8(bad)).contains(QStringLiteral("field")))
+            << bad;
 }
 
 TEST(AgentOrders, NoticePayloads) {
@@ -95,6 +130,14 @@ TEST(AgentOrders, NoticePayloads) {
             EXPECT_EQ(notice.seconds, c.seconds) << c.payload;
         }
     }
+}
+
+TEST(AgentOrders, EffectPayloads) {
+    EXPECT_EQ(ParseEffectPayload("17"), 17);
+    EXPECT_EQ(ParseEffectPayload("向左连续移动"), 17);
+    EXPECT_EQ(ParseEffectPayload("21"), std::nullopt);
+    EXPECT_EQ(ParseEffectPayload("-1"), std::nullopt);
+    EXPECT_EQ(ParseEffectPayload("wobble"), std::nullopt);
 }
 
 TEST(AgentOrders, PowerPayloads) {

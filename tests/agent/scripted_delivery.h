@@ -38,7 +38,11 @@ class ScriptedDelivery : public SignDelivery {
         changed_.notify_all();
         return {};
     }
-    DeliveryResult Power(bool) override { return {}; }
+    DeliveryResult Power(bool) override {
+        std::lock_guard lock(mutex_);
+        ++powerTries_;
+        return powerResult_;
+    }
     DeliveryResult SyncTime() override { return {}; }
     std::optional<int> CardType(QString*) override { return 0; }
     void Cancel() override {}
@@ -47,6 +51,15 @@ class ScriptedDelivery : public SignDelivery {
         std::lock_guard lock(mutex_);
         held_ = held;
         changed_.notify_all();
+    }
+    // Every power order meets this result.
+    void SetPowerResult(DeliveryResult result) {
+        std::lock_guard lock(mutex_);
+        powerResult_ = std::move(result);
+    }
+    int powerTries() {
+        std::lock_guard lock(mutex_);
+        return powerTries_;
     }
     void FailNext(int times) {
         std::lock_guard lock(mutex_);
@@ -74,6 +87,8 @@ class ScriptedDelivery : public SignDelivery {
     int started_ = 0;
     std::deque<bool> unreachable_;
     std::vector<Sent> sent_;
+    DeliveryResult powerResult_;
+    int powerTries_ = 0;
 };
 
 }  // namespace ledsign::agent

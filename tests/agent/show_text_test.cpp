@@ -27,8 +27,11 @@ TEST(AgentShowText, TextSurvivesTheRichText) {
     const QString tricky =
         CharWithTrailByte('\\') + CharWithTrailByte('{') + CharWithTrailByte('}');
     ASSERT_EQ(tricky.size(), 3);
+    // ¥, é and the emoji are no GBK characters: they travel as Unicode escapes, as the
+    // editor writes them; € is one, and a '?' next to an escape stays itself.
     const QString texts[] = {QStringLiteral("Hello"), QStringLiteral("欢迎光临 {9:00} \\ end"),
-                             tricky};
+                             tricky, QStringLiteral("欢迎光临 ¥5 €3"),
+                             QStringLiteral("¥?¥ café 😀 ok")};
     for (const QString& text : texts) {
         const std::string rtf = PlainTextRtf(text, {}, 32);
         EXPECT_EQ(PlainText(rtf), text) << rtf;

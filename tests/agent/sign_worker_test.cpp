@@ -98,6 +98,30 @@ TEST_F(SignWorkerTest, UnreachableCard_OrderStaysQueuedUntilItAnswers) {
     EXPECT_EQ(card_->sent().front().text, QStringLiteral("hello"));
 }
 
+TEST_F(SignWorkerTest, PowerNeverAcknowledged_FailsAfterBoundedTries_ShowsGoAhead) {
+    card_->SetPowerResult({DeliveryOutcome::kFailed, QStringLiteral("no acknowledgement")});
+    worker_->SetPower(false);
+    worker_->SetText(QStringLiteral("meanwhile"));
+    // The text does not wait for the power order's retries.
+    ASSERT_TRUE(card_->WaitSent(1));
+    EXPECT_LT(card_->powerTries(), kMaxCommandTries);
+    ASSERT_TRUE(WaitReport([](const SignReport& r) {
+        return r.lastOrder == QStringLiteral("power") && r.lastResult == QStringLiteral("failed") &&
+               r.queue == 0;
+    }));
+    EXPECT_EQ(card_->powerTries(), kMaxCommandTries);
+    EXPECT_TRUE(worker_->Report().lastReason.contains(
+        QStringLiteral("no acknowledgement; gave up after %1 tries").arg(kMaxCommandTries)));
+    EXPECT_FALSE(worker_->Report().power.has_value());
+
+    // A new power order is tried afresh; the newest of each kind is what stays queued.
+    card_->SetPowerResult({});
+    worker_->SetPower(true);
+    worker_->SetPower(false);
+    ASSERT_TRUE(WaitReport([](const SignReport& r) { return r.power == false && r.queue == 0; }));
+    EXPECT_LE(card_->powerTries(), kMaxCommandTries + 2);
+}
+
 TEST_F(SignWorkerTest, Notice_ThenTheRegularShowReturns) {
     worker_->SetText(QStringLiteral("regular"));
     ASSERT_TRUE(card_->WaitSent(1));

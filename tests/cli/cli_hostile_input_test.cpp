@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,42 @@ TEST(CliHostileInputTest, ValuesNoCardTakes_SendRefusesBeforeOpeningAPort) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was sent"))) << r.err.toStdString();
 }
 
+// A font no screen can hold draws blobs over dozens of screens: refused before compiling.
+TEST(CliHostileInputTest, FontLargerThanAnyScreen_RefusedBeforeCompiling) {
+    struct Case {
+        const char* size;  // half points, as the rich text stores it
+        bool refused;
+    } cases[] = {{"\\fs4000000000", true}, {"\\fs194", true}, {"\\fs192", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        test::TempDir dir;
+        QString xml = QStringLiteral(
+            "<LEDProject><Screen NodeName=\"s\" Width=\"256\" Height=\"80\" "
+            "OpenColseFlag=\"0\" openTime=\"8-0\" closeTime=\"17-30\" ScanMode=\"49\" OE=\"1\">"
+            "<Program NodeName=\"p\"><Unit NodeName=\"t\" type=\"0\" left=\"3\" top=\"3\" "
+            "right=\"259\" bottom=\"83\" EnterMode=\"0\" EnterSpeed=\"10\" StillTime=\"0\">"
+            "{\\rtf1 %1 AB\\par}</Unit></Program></Screen></LEDProject>");
+        const QString project = dir.Path(QStringLiteral("font.pro"));
+        QFile file(project);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml.arg(QLatin1String(c.size)).toUtf8());
+        file.close();
+        for (const char* command : {"compile", "render"}) {
+            const auto r = RunCli({QLatin1String(command), project, "-o", dir.Path("out")});
+            EXPECT_EQ(r.exitCode, c.refused ? 1 : 0) << command << r.err.toStdString();
+            EXPECT_EQ(r.err.contains(QStringLiteral("taller than any screen")), c.refused)
+                << r.err.toStdString();
+        }
+        if (c.refused) {
+            const auto r = RunCli({"send", project, "--port", dir.Path("no-such-tty")});
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.out.contains(QStringLiteral("taller than any screen")))
+                << r.out.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was sent"))) << r.err.toStdString();
+        }
+    }
+}
+
 // Opening a FIFO for reading would wait for a writer forever.
 TEST(CliHostileInputTest, FifoForAProject_IsRefusedAtOnce) {
     test::TempDir dir;
@@ -87,6 +124,49 @@ TEST(CliHostileInputTest, FifoForAProject_IsRefusedAtOnce) {
     const auto r = RunCli({"info", fifo}, 20000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("不是普通文件"))) << r.err.toStdString();
+}
+
+// LED.ini replaced by a FIFO nobody writes or by a link to an endless device: every command
+// that reads it goes on with the defaults at once (a blocking read would hang, an unbounded one
+// abort), saying once why.
+TEST(CliHostileInputTest, LedIniFifoOrEndlessDevice_PortsAndCompileGoOnWithTheDefaults) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link to /dev/zero");
+        test::TempDir home;
+        ASSERT_TRUE(QDir().mkpath(home.Path(QStringLiteral("Documents/LEDProject"))));
+        const QString ini = home.Path(QStringLiteral("Documents/LEDProject/LED.ini"));
+        const QByteArray name = QFile::encodeName(ini);
+        ASSERT_EQ(
+            fifo ? ::mkfifo(name.constData(), 0600) : ::symlink("/dev/zero", name.constData()), 0);
+        const QString warning =
+            QStringLiteral("无法读取 %1（不是普通文件），使用默认设置").arg(ini);
+
+        auto r = RunCli(home, {"ports"}, 20000);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(warning), 1) << r.err.toStdString();
+
+        r = RunCli(home, {"compile", ExamplePath("demo.pro"), "-o", home.Path("out")}, 20000);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFile::exists(home.Path(QStringLiteral("out/dots.bin"))));
+        EXPECT_EQ(r.err.count(warning), 1) << r.err.toStdString();
+    }
+}
+
+// A file far over the bound was never looked at: too large, not damaged.
+TEST(CliHostileInputTest, HugeProject_IsCalledTooLargeNotDamaged) {
+    test::TempDir dir;
+    const QString path = dir.Path(QStringLiteral("huge.pro"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(3) << 30));  // sparse: no disk is used
+    }
+    const auto r = RunCli({"compile", path, "-o", dir.Path(QStringLiteral("out"))}, 20000);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("项目文件太大，无法打开 %1：文件大于 32 MiB").arg(path)))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("损坏"))) << r.err.toStdString();
 }
 
 // Under `ulimit -f` the write of dots.bin passes the limit: a failed write with its reason,

@@ -549,6 +549,8 @@ TEST(CliLinkTest, SilentRfc2217Server_SendFailsOnItsFirstConnection) {
     const auto r = RunLinkCli(home, {"send", Example("demo.pro"), "--port", port});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(port)) << r.err.toStdString();
+    // The reason probe gives, not only that the port did not open.
+    EXPECT_TRUE(r.err.contains(port + "：串口服务器没有回应 RFC 2217 协商")) << r.err.toStdString();
 
     int connections = 0;
     ::fcntl(server, F_SETFL, O_NONBLOCK);
@@ -556,6 +558,24 @@ TEST(CliLinkTest, SilentRfc2217Server_SendFailsOnItsFirstConnection) {
         ::close(pc);
     ::close(server);
     EXPECT_EQ(connections, 1);
+}
+
+// A line given by its address is named by it in every line probe prints, never by the COM
+// number made up for it.
+TEST(CliLinkTest, ProbeOfANetworkLineWithoutACard_NamesItAsWritten) {
+    cardsim::CardOptions silent;
+    silent.faults.noAnswerAtStep = 1;
+    cardsim::CardSimHost host(silent);
+    std::string error;
+    ASSERT_TRUE(host.Listen("127.0.0.1", 0, false, &error)) << error;
+    host.Start();
+    const QString address = QString::fromStdString(host.devicePath());
+
+    TempDir home;
+    const auto r = RunLinkCli(home, {"probe", "--port", address});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(address + "：控制卡没有应答")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("COM1024"))) << r.err.toStdString();
 }
 
 TEST(CardSimulatorProgramTest, RefusesToReplaceAFileWithItsLink) {

@@ -1,7 +1,10 @@
 // `ledsign-cli send` to several signs: --port more than once or --all, against simulated cards
 // on pseudo-terminals and a TCP line; one result line a sign, a failing sign not stopping the
 // others, and a non-zero exit when any failed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +116,60 @@ TEST(CliSendSignsTest, NoAnsweringCardForAll_SaysSoAndFails) {
     const auto r = RunLinkCli(home, {"send", Example("demo.pro"), "--all"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("未找到控制卡")) << r.err.toStdString();
+}
+
+// Network signs are named as the operator wrote them, and a line that cannot be reached says
+// what failed and where, not the serial port's advice to restart the computer.
+TEST(CliSendSignsTest, UnreachableNetworkSigns_SayWhatFailedAndWhere) {
+    TempDir home;
+    const QString refused = QStringLiteral("tcp://127.0.0.1:1");
+    const QString other = QStringLiteral("tcp://127.0.0.2:1");
+    const auto r = RunLinkCli(
+        home, {"send", Example("demo.pro"), "--card", "KV-S1", "--port", refused, "--port", other});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(refused + "：发送失败：无法连接串口服务器。 " + refused +
+                                    "：连接被拒绝"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(
+        lines[1].startsWith(other + "：发送失败：无法连接串口服务器。 " + other + "：连接被拒绝"))
+        << lines[1].toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("重启操作系统"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("COM102"))) << r.out.toStdString();
+}
+
+// On a terminal the progress line names each sign as its result line does.
+TEST(CliSendSignsTest, ProgressLineOnATerminal_NamesEachSignAsWritten) {
+    TempDir home;
+    Card first(Silent(), true);
+    Card second(Silent(), true);
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    char name[256] = {};
+    ASSERT_EQ(::ttyname_r(slave, name, sizeof name), 0);
+
+    QProcess process;
+    process.setStandardOutputFile(QString::fromLocal8Bit(name));
+    test::StartCli(process, home,
+                   {"send", Example("demo.pro"), "--card", "KV-S1", "--port", first.device(),
+                    "--port", second.device()});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForFinished(100);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+    }
+    ::close(slave);
+    ::close(master);
+    const QString text = QString::fromUtf8(shown);
+    EXPECT_TRUE(text.contains("\r" + first.device() + " ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("  " + second.device() + " ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("COM1024"))) << text.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ledsign-cli set-text: text and pictures into a text area from a script.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QFile>
 #include <QPainter>
 #include <QTextCursor>
@@ -14,6 +15,7 @@
 #include "render/text_area_draw.h"
 #include "rtf/picture_file.h"
 #include "rtf/rtf_export.h"
+#include "rtf/rtf_import.h"
 #include "rtf/rtf_picture.h"
 
 namespace ledsign {
@@ -117,6 +119,9 @@ TEST(CliSetTextTest, Refusals_LeaveTheProjectAsItWas) {
         {{project, "--picture-size", "12"}, 2, "12"},
         {{project}, 2, "nothing to put"},
         {{project, "--text"}, 2, "--text needs a value"},
+        {{project, "--rtf", dir.Path("missing.rtf")}, 1, "missing.rtf"},
+        {{project, "--rtf", dir.Path("missing.rtf"), "--text", "x"}, 2, "--rtf replaces"},
+        {{project, "--rtf"}, 2, "--rtf needs a value"},
     };
     for (const Case& c : cases) {
         const test::CliResult result =
@@ -126,6 +131,58 @@ TEST(CliSetTextTest, Refusals_LeaveTheProjectAsItWas) {
             << c.args.join(' ').left(80).toStdString() << ": " << result.err.toStdString();
         EXPECT_EQ(FileBytes(project), before);
     }
+}
+
+QString WriteFile(const test::TempDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.Path(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(CliSetTextTest, RtfDocument_TakenAsTheEditorLoadsIt) {
+    const test::TempDir dir;
+    const QString project = test::TextProject(dir, 128, 32);
+    const QByteArray document =
+        FileBytes(QStringLiteral(LEDSIGN_RTF_CORPUS_DIR "/notice.libreoffice.rtf"));
+    ASSERT_FALSE(document.isEmpty());
+    const QString path = WriteFile(dir, QStringLiteral("notice.rtf"), document);
+    const test::CliResult result =
+        test::RunCli({QStringLiteral("set-text"), project, QStringLiteral("--rtf"), path});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("notice.rtf written to")))
+        << result.out.toStdString();
+    EXPECT_FALSE(result.err.contains(QStringLiteral("warning"))) << result.err.toStdString();
+
+    // The same text the editor's 载入文本 stores: read into the control, written back.
+    QTextDocument editor;
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("宋体")});
+    format.setFontPointSize(12);
+    format.setForeground(QColor(255, 0, 0));
+    ImportRtf(document, editor, format, 5000);
+    ProjectModel model;
+    ASSERT_TRUE(LoadProject(project, model));
+    EXPECT_EQ(model.programs().at(0)->TextArea()->RichTextBytes(), ExportRtf(editor).toStdString());
+}
+
+TEST(CliSetTextTest, RtfDocument_WarnsOfWhatIsLeftOutAndOfALineTooTall) {
+    const test::TempDir dir;
+    const QString project = test::TextProject(dir, 128, 16);
+    const QString path =
+        WriteFile(dir, QStringLiteral("memo.rtf"),
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Big{\\pict\\wmetafile8 0100}"
+                  "{\\v hidden}\\par}");
+    const test::CliResult result =
+        test::RunCli({QStringLiteral("set-text"), project, QStringLiteral("--rtf"), path});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QStringList warnings = result.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(warnings.size(), 3) << result.err.toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("WMF"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("6"))) << warnings[1].toStdString();
+    EXPECT_TRUE(warnings[2].contains(QStringLiteral("“Big”"))) << warnings[2].toStdString();
+    EXPECT_TRUE(warnings[2].contains(QStringLiteral("24"))) << warnings[2].toStdString();
 }
 
 }  // namespace

@@ -73,6 +73,22 @@ TEST(InterfaceLanguageTest, LangOption_WinsOverTheLocaleAndRefusesOtherValues) {
     EXPECT_EQ(ChooseInterfaceLanguage(chinese), InterfaceLanguage::kChinese);
 }
 
+// The option outranks what the operator saved in the editor, which outranks the locale.
+TEST(InterfaceLanguageTest, Choose_OptionThenSavedChoiceThenLocale) {
+    const QString program = QStringLiteral("ledsign");
+    const QStringList english = {program, QStringLiteral("--lang"), QStringLiteral("en")};
+    const QStringList none = {program};
+    EXPECT_EQ(ChooseInterfaceLanguage(english, InterfaceLanguage::kChinese),
+              InterfaceLanguage::kEnglish);
+    EXPECT_EQ(ChooseInterfaceLanguage(none, InterfaceLanguage::kChinese),
+              InterfaceLanguage::kChinese);
+    EXPECT_EQ(ChooseInterfaceLanguage(none, InterfaceLanguage::kEnglish),
+              InterfaceLanguage::kEnglish);
+    EXPECT_EQ(ChooseInterfaceLanguage(none, std::nullopt), SystemInterfaceLanguage());
+    for (const InterfaceLanguage l : {InterfaceLanguage::kChinese, InterfaceLanguage::kEnglish})
+        EXPECT_EQ(ParseLanguageName(LanguageName(l)), l);
+}
+
 // Installs the translations for one test and takes them away after it.
 class InstalledLanguageTest : public ::testing::Test {
   protected:

@@ -58,6 +58,7 @@ check "ledsign-cli probe --" "--port"
 check "ledsign-cli ports " ""
 check "ledsign-cli --lang " "en zh"
 check "ledsign-cli --lang en s" "schedule send set-text sync-time"
+check "ledsign-cli set-text demo.pro --r" "--rtf"
 check "ledsign-cli --lang en power " "off on"
 
 if [ "$failures" -ne 0 ]; then

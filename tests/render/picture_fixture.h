@@ -37,6 +37,19 @@ inline RtfPicture PngPicture(const QImage& image, int goalWidthDots = 0, int goa
     return picture;
 }
 
+// A 4000 × 4000 picture (16 million pixels, the most one picture may have) shown dots × dots:
+// black with a white square that seed moves, so each seed gives different data. Small as
+// data; grey pictures cost more to decode than one-bit ones.
+inline RtfPicture LargePicture(int seed, QImage::Format format = QImage::Format_Mono,
+                               int dots = 32) {
+    QImage image(4000, 4000, QImage::Format_Grayscale8);
+    image.fill(0);
+    QPainter(&image).fillRect(QRect((seed * 97) % 3000, (seed * 61) % 3000, 1000, 1000), Qt::white);
+    if (format != image.format())
+        image = image.convertToFormat(format);
+    return PngPicture(image, dots, dots);
+}
+
 // A document with text before and after the picture group, in 宋体 12 pt.
 inline std::string DocumentWithPicture(const std::string& before, const std::string& group,
                                        const std::string& after) {

@@ -163,7 +163,7 @@ TEST(RichTextReaderTest, EscapesAndSymbols_GiveTheirBytes) {
         {"\\rquote ", "\xA1\xAF"},
         {"\\ldblquote ", "\xA1\xB0"},
         {"\\rdblquote ", "\xA1\xB1"},
-        {"\\tab\\plain\\pard\\unknownword a", "a"},  // other words are ignored
+        {"\\plain\\pard\\unknownword a", "a"},  // other words are ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

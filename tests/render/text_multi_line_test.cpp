@@ -59,16 +59,16 @@ TEST(TextMultiLineTest, EmptyParagraph_TakesALine) {
     EXPECT_EQ(LitRows(RenderPageImage(*area, 0).image), Union({Span(6, 7), Span(38, 39)}));
 }
 
-TEST(TextMultiLineTest, TallerRunOnLine_GrowsLineAndEarlierSegmentStaysAtTop) {
-    // 12 pt at x 0 (drawn while the line is 16 high), 24 pt at x 16, 12 pt at x 48 (drawn
-    // when the line is 32 high: bottom-aligned at 16).
+TEST(TextMultiLineTest, TallerRunOnLine_GrowsLineAndRunsBeforeAndAfterShareItsBaseline) {
+    // 12 pt at x 0, 24 pt at x 16, 12 pt at x 48: the line is 32 high and both 12-point bars
+    // stand on the 24-point run's baseline, 14 rows lower than on a line of their own.
     auto area = MakeTextArea(kAreaMultiLine, 128, 64,
                              RichEditDocument(RtfText(kBar) + Sized(24, kBar) + Sized(12, kBar)));
     const QImage page = RenderPageImage(*area, 0).image;
-    EXPECT_EQ(LitRows(page.copy(0, 0, 16, 64)), Span(6, 7));
+    EXPECT_EQ(LitRows(page.copy(0, 0, 16, 64)), Span(20, 21));
     EXPECT_EQ(LitColumns(page.copy(0, 0, 16, 64)), Span(1, 14));
     EXPECT_EQ(LitRows(page.copy(16, 0, 32, 64)), Span(13, 15));
-    EXPECT_EQ(LitRows(page.copy(48, 0, 16, 64)), Span(22, 23));
+    EXPECT_EQ(LitRows(page.copy(48, 0, 16, 64)), Span(20, 21));
 }
 
 TEST(TextMultiLineTest, TallerRunNoLongerFitting_MovesToNextPageEarlierPartStays) {

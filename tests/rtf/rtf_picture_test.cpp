@@ -5,19 +5,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "../render/picture_fixture.h"
 #include "model/text_area.h"
 #include "render/page_bits.h"
+#include "render/picture_dots.h"
 #include "render/picture_group.h"
 #include "render/text_area_draw.h"
+#include "rtf/import_notes.h"
 #include "rtf/picture_file.h"
 #include "rtf/rtf_document.h"
 #include "rtf/rtf_export.h"
@@ -83,6 +88,74 @@ TEST(RtfPictureImportTest, WordProcessorAndUnknownForms) {
         EXPECT_EQ(static_cast<int>(Pictures(document).size()), c.pictures) << c.group;
         EXPECT_TRUE(document.toPlainText().startsWith('A')) << c.group;
         EXPECT_TRUE(document.toPlainText().endsWith('B')) << c.group;
+    }
+}
+
+// A photograph's worth of colour noise: it compresses badly, so a few hundred pixels a side
+// make more than a MiB of PNG.
+QImage Noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
+TEST(RtfPictureImportTest, PictureOverTheBound_IsScaledToItsShownSizeNotDropped) {
+    RtfPicture photo = test::PngPicture(Noise(800, 600), 400, 300);
+    photo.dots = {DotOptions::kDiffusion, 128, false};
+    ASSERT_GT(photo.data.size(), kMaxPictureBytes);
+    const std::string rtf = test::DocumentWithPicture("A", WritePictureGroup(photo), "B");
+    QTextDocument document;
+    ImportReport report;
+    EXPECT_TRUE(ImportRtf(QByteArray::fromStdString(rtf), document, {},
+                          std::numeric_limits<qsizetype>::max(), &report));
+    EXPECT_TRUE(report.pictures.empty());
+    const std::vector<RtfPicture> pictures = Pictures(document);
+    ASSERT_EQ(pictures.size(), 1u);
+    const RtfPicture& kept = pictures.front();
+    // Shown at its goal size fitted to the tallest screen, as 插入图片 would make it.
+    EXPECT_EQ(kept.pixelWidth, 171);
+    EXPECT_EQ(kept.pixelHeight, 128);
+    EXPECT_EQ(kept.goalHeightTwips, 128 * kTwipsPerDot);
+    EXPECT_LE(kept.data.size(), kMaxPictureBytes);
+    EXPECT_EQ(kept.dots, photo.dots);
+    EXPECT_EQ(document.toPlainText().size(), 3);
+}
+
+TEST(RtfPictureImportTest, PicturesLeftOut_AreNamedWithWhy) {
+    const RtfPicture logo = Logo();
+    RtfPicture damaged = Logo();
+    damaged.data.resize(30);
+    // Small as data, each 4000 × 4000: the seventh passes what one document may decode.
+    std::string large;
+    for (int i = 0; i < 7; ++i)
+        large += WritePictureGroup(test::LargePicture(i));
+    const std::string rtf = test::DocumentWithPicture(
+        WritePictureGroup(logo) + "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}",
+        WritePictureGroup(damaged), large);
+    QTextDocument document;
+    ImportReport report;
+    ImportRtf(QByteArray::fromStdString(rtf), document, {}, std::numeric_limits<qsizetype>::max(),
+              &report);
+    EXPECT_EQ(Pictures(document).size(), 7u);  // the logo and six large ones
+    ASSERT_EQ(report.pictures.size(), 3u);
+    EXPECT_EQ(report.pictures[0].number, 2);
+    EXPECT_EQ(report.pictures[0].reason, SkippedPicture::kFormat);
+    EXPECT_EQ(report.pictures[1].number, 3);
+    EXPECT_EQ(report.pictures[1].reason, SkippedPicture::kUnreadable);
+    EXPECT_EQ(report.pictures[2].number, 10);
+    EXPECT_EQ(report.pictures[2].reason, SkippedPicture::kOverTotal);
+    const QStringList notes = ImportNotes(report);
+    ASSERT_EQ(notes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(notes[i].contains(QString::number(report.pictures[size_t(i)].number)))
+            << notes[i].toStdString();
     }
 }
 
@@ -224,6 +297,78 @@ TEST(PictureFileTest, SizesFormatsAndRefusals) {
     EXPECT_FALSE(refused.picture);
     EXPECT_TRUE(refused.error.contains(QStringLiteral("notes.png"))) << refused.error.toStdString();
     EXPECT_FALSE(PictureFromFile(dir.filePath(QStringLiteral("missing.png")), {}).picture);
+}
+
+// A GIF of width × height (a multiple of 16 pixels) in one colour, written by hand (Qt reads
+// GIF but does not write it). Its code table is cleared every two pixels, so the codes stay
+// three bits wide: 36 million pixels in 20 MB.
+QByteArray PlainGif(int width, int height) {
+    QByteArray gif("GIF89a");
+    const auto le16 = [&gif](int value) {
+        gif.append(static_cast<char>(value & 0xFF));
+        gif.append(static_cast<char>(value >> 8));
+    };
+    le16(width);
+    le16(height);
+    gif.append(QByteArray::fromHex("810000"));  // a table of four colours
+    gif.append(QByteArray::fromHex("ffffff00ff00ff0000ff00ff"));
+    gif.append(',');
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    gif.append('\0');
+    gif.append('\2');  // two-bit codes: clear is 4, end is 5
+    // clear, 0, 0 eight times: 72 bits, nine bytes.
+    QByteArray codes;
+    const qint64 runs = qint64{width} * height / 16;
+    codes.reserve(runs * 9 + 1);
+    for (qint64 i = 0; i < runs; ++i)
+        codes.append("\x04\x08\x10\x20\x40\x80\x00\x01\x02", 9);
+    codes.append('\5');
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const auto count = std::min<qsizetype>(255, codes.size() - at);
+        gif.append(static_cast<char>(count));
+        gif.append(codes.mid(at, count));
+    }
+    gif.append('\0');
+    gif.append(';');
+    return gif;
+}
+
+TEST(PictureFileTest, PictureOverQtsOwnDecodeBound_IsReadScaledNotCalledDamaged) {
+    // 6000 × 6000 pixels decode to 144 MB, more than Qt's own bound of 128 MiB; a GIF does
+    // not shrink while it decodes.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("poster.gif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(PlainGif(6000, 6000));
+    file.close();
+    EXPECT_EQ(PictureFileSize(path), QSize(6000, 6000));
+    PictureRequest request;
+    request.areaHeight = 64;
+    const PictureMade made = PictureFromFile(path, request);
+    ASSERT_TRUE(made.picture) << made.error.toStdString();
+    EXPECT_EQ(made.picture->pixelWidth, 64);
+    EXPECT_EQ(made.picture->pixelHeight, 64);
+    // White, so every dot is lit.
+    const QImage dots = DecodePicture(*made.picture);
+    EXPECT_EQ(dots.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(PictureFileTest, MorePixelsThanTaken_IsCalledTooLargeWithTheLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mural.png"));
+    QImage mural(11000, 10000, QImage::Format_Mono);
+    mural.fill(0);
+    ASSERT_TRUE(mural.save(path));
+    const PictureMade made = PictureFromFile(path, PictureRequest{32, {}, {}});
+    EXPECT_FALSE(made.picture);
+    EXPECT_TRUE(made.error.contains(QStringLiteral("100"))) << made.error.toStdString();
+    EXPECT_FALSE(made.error.contains(QStringLiteral("损坏"))) << made.error.toStdString();
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include "i18n/interface_language.h"
 #include "link/byte_stream.h"
 #include "link/link_text.h"
+#include "model/clock_style.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/command_ids.h"
+#include "ui/common/icons.h"
+#include "ui/common/shipped_files.h"
 #include "ui/common/text_panel_lists.h"
 #include "ui/dialogs/about_dialog.h"
 #include "ui/dialogs/font_dialog.h"
@@ -29,6 +32,7 @@
 #include "ui/dialogs/port_manager_dialog.h"
 #include "ui/dialogs/screen_settings_dialog.h"
 #include "ui/main_window_fixture.h"
+#include "ui/panels/clock_style_sample.h"
 
 namespace ledsign::test {
 namespace {
@@ -114,6 +118,12 @@ TEST_F(EnglishInterfaceTest, MainWindowWithEveryPanel_ShowsNoChineseButStoredNam
         Select(*it);
         texts << ShownTexts(w);
     }
+    // The language menu speaks both languages on purpose: it is how either operator finds it.
+    if (QMenu* language = w.menuBar()->findChild<QMenu*>(QStringLiteral("languageMenu"))) {
+        allowed_ << language->title() << QString(language->title()).remove(QLatin1Char('&'));
+        for (QAction* action : language->actions())
+            allowed_ << action->text();
+    }
     for (int depth = 0; depth < 3; ++depth) {
         for (int id : CTreeCtrlBT::ContextMenuCommands(depth))
             texts << CTreeCtrlBT::ContextMenuText(id);
@@ -165,6 +175,30 @@ TEST_F(EnglishInterfaceTest, PortPictureSendAndNewProjectDialogs_ShowNoChinese) 
         EXPECT_EQ(Untranslated(ShownTexts(*dialog)), QStringList())
             << dialog->metaObject()->className();
     EXPECT_EQ(multiSend.windowTitle(), QStringLiteral("Send to Several Signs"));
+}
+
+// The shipped shows in the chooser, the about picture's lettering and the screen view's caption
+// (also in the clock samples' frames) speak English; the clock's own words stay as the sign
+// shows them.
+TEST_F(EnglishInterfaceTest, TemplateNamesAboutLetteringAndPreviewCaption_SpeakEnglish) {
+    NewProjectDialog chooser(ListTemplates(QStringLiteral(LEDSIGN_TEMPLATES_DIR)));
+    ASSERT_EQ(chooser.choices()->count(), 5);
+    EXPECT_EQ(Untranslated(ShownTexts(chooser)), QStringList());
+    EXPECT_FALSE(HasChinese(AboutName())) << AboutName().toStdString();
+    EXPECT_FALSE(HasChinese(AboutLine())) << AboutLine().toStdString();
+    EXPECT_EQ(QCoreApplication::translate("ScreenView", "预览"), QStringLiteral("Preview"));
+
+    const QImage aboutEnglish = AboutPicture().toImage();
+    const QImage sampleEnglish = ClockStyleSample(kClockSingleLine);
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_NE(AboutPicture().toImage(), aboutEnglish) << "the lettering is drawn, not fixed";
+    const QImage sampleChinese = ClockStyleSample(kClockSingleLine);
+    ASSERT_EQ(sampleChinese.size(), sampleEnglish.size());
+    const QRect captionBand(sampleEnglish.width() - 20, 3, 20, sampleEnglish.height() - 3);
+    EXPECT_NE(sampleEnglish.copy(captionBand), sampleChinese.copy(captionBand));
 }
 
 }  // namespace

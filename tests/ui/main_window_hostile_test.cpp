@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QLineEdit>
@@ -35,8 +36,45 @@ TEST_F(MainWindowTest, OpenFifoOrDevice_RefusedAtOnceWithTheReason) {
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         prompter_.QueueFile(path);
         w.RunCommand(kCmdOpen);
-        EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏\n不是普通文件"));
+        EXPECT_EQ(prompter_.LastText(),
+                  QStringLiteral("项目文件已经损坏\n%1\n不是普通文件").arg(path));
         EXPECT_TRUE(w.untitled());
+    }
+}
+
+// A file far over the bound was never looked at: it is too large, not known to be damaged.
+TEST_F(MainWindowTest, OpenHugeFile_IsCalledTooLargeNotDamaged) {
+    CTavrelDlg& w = Start();
+    const QString path = PathIn("huge.pro");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(3) << 30));  // sparse: no disk is used
+    }
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件太大，无法打开\n文件大于 32 MiB"));
+    EXPECT_TRUE(w.untitled());
+}
+
+// LED.ini replaced by a FIFO nobody writes or by a link to an endless device: the window
+// starts at once on the defaults (a blocking or unbounded read would hang or abort here), and
+// says why the settings were not read.
+TEST_F(MainWindowTest, LedIniFifoOrEndlessDevice_StartsOnTheDefaultsAndSaysWhy) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link to /dev/zero");
+        const QByteArray ini = QFile::encodeName(settings().FilePath());
+        QFile::remove(settings().FilePath());
+        ASSERT_EQ(fifo ? ::mkfifo(ini.constData(), 0600) : ::symlink("/dev/zero", ini.constData()),
+                  0);
+        prompter_.Clear();
+        CTavrelDlg& w = Start();
+        EXPECT_EQ(w.project().screen.Width, 128);
+        EXPECT_TRUE(w.untitled());
+        EXPECT_EQ(
+            prompter_.LastText(),
+            QStringLiteral("无法读取 %1（不是普通文件），使用默认设置").arg(settings().FilePath()));
+        window_.reset();
     }
 }
 
@@ -44,8 +82,8 @@ TEST_F(MainWindowTest, OpenMissingFile_SaysTheSystemsReason) {
     CTavrelDlg& w = Start();
     prompter_.QueueFile(PathIn("gone.pro"));
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(),
-              QStringLiteral("项目文件已经损坏\n无法打开（%1）").arg(SystemErrorText(ENOENT)));
+    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏\n%1\n无法打开（%2）")
+                                        .arg(PathIn("gone.pro"), SystemErrorText(ENOENT)));
 }
 
 TEST_F(MainWindowTest, SaveThatCannotWrite_SaysTheSystemsReasonOnASecondLine) {

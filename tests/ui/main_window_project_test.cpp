@@ -181,7 +181,7 @@ TEST_F(ProjectWindowTest, OpenWithUnsavedChanges_ChecksTheFileThenAsks) {
     Edit();
     prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
+    EXPECT_TRUE(prompter_.LastText().startsWith(QStringLiteral("项目文件已经损坏\n")));
     EXPECT_EQ(Questions(), 0);
 
     const QString other = WriteProject("other.pro", 128, 32, 3);
@@ -228,6 +228,80 @@ TEST_F(ProjectWindowTest, TwoWindowsOnOneFolder_EachSavesToTheFileItOpened) {
     EXPECT_EQ(FirstProgramNameIn(PathIn("a.pro")), QStringLiteral("改过"));
 }
 
+// Two windows on one file: B adds programs and saves; A, which has not seen them, must not
+// silently write its older project over them.
+class TwoWindowsOnOneFileTest : public ProjectWindowTest {
+  protected:
+    void SetUp() override {
+        ProjectWindowTest::SetUp();
+        a_ = &StartOn("show.pro");
+        b_ = std::make_unique<CTavrelDlg>(prompter_, dir_.path());
+        b_->Initialise();
+        ASSERT_EQ(b_->projectPath(), PathIn("show.pro"));
+        b_->project().AddProgram()->CreateArea(0);
+        b_->project().AddProgram()->CreateArea(0);
+        b_->RunCommand(kCmdSave);
+        ASSERT_EQ(ProgramsIn(PathIn("show.pro")), 4);
+        prompter_.Clear();
+    }
+    static int ProgramsIn(const QString& path) {
+        ProjectModel p;
+        return LoadProject(path, p) ? p.programCount() : -1;
+    }
+    QString Conflict() const {
+        return QStringLiteral(
+                   "%1 在本窗口打开或保存之后已被其他窗口或程序修改。\n"
+                   "覆盖它会丢失那些修改。")
+            .arg(PathIn("show.pro"));
+    }
+
+    CTavrelDlg* a_ = nullptr;
+    std::unique_ptr<CTavrelDlg> b_;
+};
+
+TEST_F(TwoWindowsOnOneFileTest, CancelLeavesTheOtherWindowsSave) {
+    prompter_.QueueAnswer(Answer::kCancel);
+    a_->RunCommand(kCmdSave);
+    EXPECT_EQ(prompter_.LastText(), Conflict());
+    EXPECT_EQ(ProgramsIn(PathIn("show.pro")), 4);
+}
+
+TEST_F(TwoWindowsOnOneFileTest, SaveAsWritesAnotherFileAndKeepsTheOthersSave) {
+    prompter_.QueueAnswer(Answer::kNo);
+    prompter_.QueueFile(PathIn("mine"));
+    a_->RunCommand(kCmdSave);
+    EXPECT_EQ(ProgramsIn(PathIn("show.pro")), 4);
+    EXPECT_EQ(ProgramsIn(PathIn("mine.pro")), 2);
+    EXPECT_EQ(a_->projectPath(), PathIn("mine.pro"));
+}
+
+TEST_F(TwoWindowsOnOneFileTest, OverwriteIsDoneOnlyWhenChosen_ThenSavesWithoutAskingAgain) {
+    prompter_.QueueAnswer(Answer::kYes);
+    a_->RunCommand(kCmdSave);
+    EXPECT_EQ(prompter_.LastText(), Conflict());
+    EXPECT_EQ(ProgramsIn(PathIn("show.pro")), 2);
+    prompter_.Clear();
+    a_->RunCommand(kCmdSave);
+    EXPECT_TRUE(prompter_.asked().empty()) << "the file is as this window wrote it";
+
+    // B now sees A's overwrite as a change behind its back, in turn.
+    prompter_.QueueAnswer(Answer::kCancel);
+    b_->RunCommand(kCmdSave);
+    EXPECT_EQ(prompter_.LastText(), Conflict());
+    EXPECT_EQ(ProgramsIn(PathIn("show.pro")), 2);
+}
+
+// The question also stands between closing with "save" and the other window's work.
+TEST_F(TwoWindowsOnOneFileTest, CloseWithSaveAndCancelledConflict_KeepsTheWindowOpen) {
+    a_->project().ProgramAt(0)->NodeName = QStringLiteral("改过");
+    prompter_.QueueAnswer(Answer::kYes);     // save the changes?
+    prompter_.QueueAnswer(Answer::kCancel);  // the file changed: cancel
+    EXPECT_FALSE(a_->close());
+    EXPECT_TRUE(a_->isVisible());
+    EXPECT_EQ(a_->project().ProgramAt(0)->NodeName, QStringLiteral("改过"));
+    EXPECT_EQ(ProgramsIn(PathIn("show.pro")), 4);
+}
+
 TEST_F(ProjectWindowTest, LedIniThatCannotBeWritten_SaveAfterSaveAsStillWritesThere) {
     CTavrelDlg& w = StartOn("old.pro");
     const QByteArray oldStored = ReadAll(PathIn("old.pro"));
@@ -238,8 +312,16 @@ TEST_F(ProjectWindowTest, LedIniThatCannotBeWritten_SaveAfterSaveAsStillWritesTh
     prompter_.QueueFile(PathIn("new"));
     w.RunCommand(kCmdSaveAs);
     ASSERT_EQ(w.projectPath(), PathIn("new.pro"));
+    // The project is saved; that the next start will not find it is said, with why.
+    const QString notice = QStringLiteral("项目已保存，但无法写入 %1，下次启动时不会打开它")
+                               .arg(settings().FilePath());
+    EXPECT_TRUE(prompter_.LastText().startsWith(notice)) << prompter_.LastText().toStdString();
+    EXPECT_TRUE(prompter_.LastText().contains(QStringLiteral("不是普通文件")))
+        << prompter_.LastText().toStdString();
+    prompter_.Clear();
     Edit();
     w.RunCommand(kCmdSave);
+    EXPECT_TRUE(prompter_.LastText().startsWith(notice)) << prompter_.LastText().toStdString();
     EXPECT_EQ(FirstProgramNameIn(PathIn("new.pro")), QStringLiteral("改过"));
     EXPECT_EQ(ReadAll(PathIn("old.pro")), oldStored);
     EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("*.pro")}, QDir::Files),
@@ -357,7 +439,7 @@ TEST_F(ProjectWindowTest, SettingsWithoutAPort_AreRefusedAndNoPortIsEverShownAsM
     bool shown = false;
     for (const QLabel* label : w.screenPanel()->findChildren<QLabel*>()) {
         EXPECT_FALSE(label->text().contains(QStringLiteral("-1")));
-        shown = shown || label->text() == QStringLiteral("com1");
+        shown = shown || label->text() == QStringLiteral("COM1");
     }
     EXPECT_TRUE(shown);
 }
@@ -391,7 +473,7 @@ TEST_F(ProjectWindowTest, ShortcutsSaveOpenAndNewAndDeleteRemovesTheNodeAfterAsk
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     EXPECT_EQ(w.commandAction(kCmdSave)->text(), QStringLiteral("保存 (&S)"));
-    EXPECT_EQ(w.commandAction(kCmdNew)->text(), QStringLiteral("新建(&N)\t"));
+    EXPECT_EQ(w.commandAction(kCmdNew)->text(), QStringLiteral("新建(&N)\tCtrl+N"));
     EXPECT_EQ(w.commandAction(kCmdOpen)->text(), QStringLiteral("打开(&O)"));
 
     tree().setFocus();

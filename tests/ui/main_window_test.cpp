@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "model/clock_area.h"
 #include "model/text_area.h"
 #include "ui/common/command_ids.h"
+#include "ui/common/language_setting.h"
 #include "ui/panels/text_panel.h"
 #include "ui/preview/screen_view.h"
 #include "ui/window/main_menu.h"
@@ -23,11 +25,14 @@ TEST(MainMenuTable, PopupsAndItemsInOrderWithTheirTexts) {
         titles << p.title;
     EXPECT_EQ(titles, (QStringList{"文件(&F)", "操作(&T)", "设置(&V)", "开关机(&Q)", "帮助(&H)"}));
     const auto& file = MainMenu()[0].items;
-    ASSERT_EQ(file.size(), 7);
+    // The specified seven items, then a separator and our own 从模板新建….
+    ASSERT_EQ(file.size(), 9);
     EXPECT_EQ(file[0].text, QStringLiteral("新建(&N)\t"));
     EXPECT_EQ(file[2].command, 0);
     EXPECT_EQ(file[3].text, QStringLiteral("保存 (&S)"));
     EXPECT_EQ(file[6].text, QStringLiteral("关    闭(&C)"));
+    EXPECT_EQ(file[7].command, 0);
+    EXPECT_EQ(file[8].command, kCmdNewFromTemplate);
     const auto& ops = MainMenu()[1].items;
     ASSERT_EQ(ops.size(), 10);
     EXPECT_EQ(ops[5].text, QStringLiteral("预览(R)"));
@@ -49,11 +54,12 @@ TEST_F(MainWindowTest, MenuBarCarriesEveryCommandAndTheTitle) {
     CTavrelDlg& w = Start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("LED控制软件V2.0---Orvane"));
     const QList<QAction*> popups = w.menuBar()->actions();
-    // The specified menus in their order, then the editor's own 编辑 menu.
-    ASSERT_EQ(popups.size(), 6);
-    const QStringList titles = {QStringLiteral("文件(&F)"), QStringLiteral("操作(&T)"),
-                                QStringLiteral("设置(&V)"), QStringLiteral("开关机(&Q)"),
-                                QStringLiteral("帮助(&H)"), QStringLiteral("编辑(&E)")};
+    // The specified menus in their order, then the editor's own 编辑 and language menus.
+    ASSERT_EQ(popups.size(), 7);
+    const QStringList titles = {QStringLiteral("文件(&F)"),         QStringLiteral("操作(&T)"),
+                                QStringLiteral("设置(&V)"),         QStringLiteral("开关机(&Q)"),
+                                QStringLiteral("帮助(&H)"),         QStringLiteral("编辑(&E)"),
+                                QStringLiteral("语言 Language(&L)")};
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(popups[i]->text(), titles[i]) << i;
     for (int id :
@@ -198,12 +204,106 @@ TEST_F(MainWindowTest, SaveThatCannotWriteSaysSo) {
 
 // --- Open and New --------------------------------------------------------------------------
 
+// The language menu comes after the specified menus: it shows the language in use and keeps
+// the operator's choice in LED.ini for the next start.
+TEST_F(MainWindowTest, LanguageMenu_ShowsTheLanguageAndKeepsTheChoice) {
+    CTavrelDlg& w = Start();
+    const QList<QAction*> bar = w.menuBar()->actions();
+    ASSERT_GE(bar.size(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar[i]->text(), MainMenu()[i].title) << "the specified menus come first";
+    QMenu* language = bar.last()->menu();
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->objectName(), QStringLiteral("languageMenu"));
+    EXPECT_TRUE(bar.last()->text().contains(QStringLiteral("Language")));
+    EXPECT_TRUE(bar.last()->text().contains(QStringLiteral("语言")));
+
+    QHash<QString, QAction*> items;
+    for (QAction* item : language->actions())
+        items.insert(item->text(), item);
+    ASSERT_TRUE(items.contains(QStringLiteral("现在 Now: 中文")));
+    EXPECT_FALSE(items[QStringLiteral("现在 Now: 中文")]->isEnabled());
+    QAction* follow = items.value(QStringLiteral("跟随系统 Follow the system"));
+    QAction* english = items.value(QStringLiteral("English"));
+    QAction* chinese = items.value(QStringLiteral("中文"));
+    ASSERT_TRUE(follow && english && chinese);
+    EXPECT_TRUE(follow->isChecked()) << "nothing chosen yet";
+
+    english->trigger();
+    EXPECT_EQ(SavedInterfaceLanguage(settings()), InterfaceLanguage::kEnglish);
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_TRUE(prompter_.LastText().contains(QStringLiteral("next start")));
+
+    prompter_.Clear();
+    chinese->trigger();  // the language in use: nothing to wait for
+    EXPECT_EQ(SavedInterfaceLanguage(settings()), InterfaceLanguage::kChinese);
+    EXPECT_TRUE(prompter_.asked().empty());
+
+    follow->trigger();
+    EXPECT_EQ(SavedInterfaceLanguage(settings()), std::nullopt);
+    QFile ini(settings().FilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("Language"));
+}
+
+// The send dialog stands centred over the window the first time as every later time.
+TEST_F(MainWindowTest, SendDialog_CentredOverTheWindowFromTheFirstOn) {
+    CTavrelDlg& w = Start();
+    w.move(300, 200);
+    QTest::qWait(10);
+    for (int time = 0; time < 2; ++time) {
+        QRect placed;
+        prompter_.QueueExec([&placed](QDialog& dialog) {
+            placed = dialog.geometry();
+            return QDialog::Rejected;
+        });
+        w.RunCommand(kCmdSend);
+        ASSERT_TRUE(placed.isValid()) << time;
+        const QPoint off = placed.center() - w.geometry().center();
+        EXPECT_LE(off.manhattanLength(), 2)
+            << "sending " << time << " at " << placed.x() << "," << placed.y();
+    }
+}
+
+// A file that will not open says which file it is and what is wrong, under the first line
+// "项目文件已经损坏", with the warning box.
+TEST_F(MainWindowTest, OpenBadFile_NamesTheFileAndWhatItIsNot) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString what;
+    };
+    const Case cases[] = {
+        {"logo.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         QStringLiteral("这不是项目文件。")},
+        {"page.html", "<html><body>price list</body></html>", QStringLiteral("这不是项目文件。")},
+        {"cut.pro", "<LEDProject>\n  <Screen Width=\"128\"\n    Height=",
+         QStringLiteral("文件在第 3 行损坏。")},
+        {"empty-name.pro",
+         "<LEDProject><Screen NodeName=\"\" Width=\"128\" Height=\"64\"/></LEDProject>",
+         QStringLiteral("文件中的项目数据不完整或有错误。")},
+    };
+    CTavrelDlg& w = Start();
+    for (const Case& c : cases) {
+        prompter_.Clear();
+        prompter_.QueueFile(WriteFile(c.name, c.bytes));
+        w.RunCommand(kCmdOpen);
+        ASSERT_EQ(prompter_.asked().size(), 2U) << c.name;
+        const auto& told = prompter_.asked().back();
+        EXPECT_EQ(told.kind, QStringLiteral("warn")) << c.name;
+        EXPECT_EQ(told.text, QStringLiteral("项目文件已经损坏\n%1\n%2").arg(PathIn(c.name), c.what))
+            << c.name;
+        EXPECT_FALSE(told.caption.isEmpty());
+    }
+}
+
 TEST_F(MainWindowTest, OpenDamagedFileKeepsTheProject) {
     CTavrelDlg& w = Start();
     project().ProgramAt(0)->NodeName = QStringLiteral("保留");
     prompter_.QueueFile(WriteFile("bad.pro", "not xml"));
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件已经损坏"));
+    EXPECT_EQ(prompter_.LastText(),
+              QStringLiteral("项目文件已经损坏\n%1\n这不是项目文件。").arg(PathIn("bad.pro")));
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("保留"));
     EXPECT_EQ(NodeProgram(ProgramItem(0)), project().ProgramAt(0));
     EXPECT_TRUE(w.untitled());

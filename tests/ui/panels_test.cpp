@@ -332,7 +332,7 @@ TEST(ScreenPanelTest, LoadNode_ShowsSizeScanPortBaudAndCardFamily) {
     EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("纵向点数"))->text(), QStringLiteral("64"));
     EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("扫描方式"))->text(),
               QStringLiteral("1/4 上蛇形逆向"));
-    EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("串口"))->text(), QStringLiteral("com3"));
+    EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("串口"))->text(), QStringLiteral("COM3"));
     EXPECT_EQ(Named<QLabel>(panel, QStringLiteral("波特率"))->text(), QStringLiteral("9600"));
     auto* family = Named<QLabel>(panel, QStringLiteral("控制卡类型"));
     EXPECT_EQ(family->text(), QStringLiteral("KV-S"));

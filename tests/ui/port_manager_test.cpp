@@ -189,6 +189,53 @@ TEST_F(PortManagerTest, AddEditRemove_WriteThePortsSectionAsTheCommandLineReadsI
                                     "COM200=/tmp/ledcard\r\nCOM150=rfc2217://[::1]:4002\r\n"));
 }
 
+// Two port managers open at once, each with the list it was opened with: the second one's
+// change is checked against LED.ini as the first left it, never over it.
+TEST_F(PortManagerTest, TwoManagersOpenAtOnce_NeitherReplacesTheOthersPort) {
+    PortManagerDialog first(Folder(), nullptr, roots_);
+    PortManagerDialog second(Folder(), nullptr, roots_);
+    const auto add = [](PortManagerDialog& dialog, const char* host, int number) {
+        dialog.hostEdit()->setText(QString::fromUtf8(host));
+        dialog.tcpPortEdit()->setText(QStringLiteral("5000"));
+        dialog.numberSpin()->setValue(number);
+        dialog.addButton()->click();
+        return dialog.messageLabel()->text();
+    };
+
+    // Both would offer COM97; the second takes the next free number.
+    ASSERT_EQ(add(first, "10.0.0.1", 0), QString());
+    ASSERT_EQ(add(second, "10.0.0.2", 0), QString());
+    EXPECT_EQ(second.selectedPort(), 98);
+    PortMap read = SettingsPortMap(Settings(Folder()));
+    EXPECT_EQ(read.DevicePath(97), "tcp://10.0.0.1:5000");
+    EXPECT_EQ(read.DevicePath(98), "tcp://10.0.0.2:5000");
+
+    // A number or address the other manager took since is a clash, said as such.
+    EXPECT_EQ(add(first, "10.0.0.3", 98), QStringLiteral("COM98 已用于 tcp://10.0.0.2:5000"));
+    EXPECT_EQ(add(first, "10.0.0.2", 0), QStringLiteral("tcp://10.0.0.2:5000 已是 COM98"));
+    NetworkPortInput over;
+    over.host = QStringLiteral("10.0.0.4");
+    over.port = QStringLiteral("5000");
+    over.number = 98;
+    EXPECT_EQ(first.model().Edit(97, over), QStringLiteral("COM98 已用于 tcp://10.0.0.2:5000"));
+    read = SettingsPortMap(Settings(Folder()));
+    EXPECT_EQ(read.DevicePath(98), "tcp://10.0.0.2:5000");
+
+    // A port the other manager removed cannot be changed from the stale list.
+    ASSERT_EQ(second.model().Remove(97), QString());
+    EXPECT_EQ(first.model().Edit(97, over), QStringLiteral("只能修改 LED.ini 中的网络端口"));
+    EXPECT_EQ(SettingsPortMap(Settings(Folder())).DevicePath(97), "");
+}
+
+TEST_F(PortManagerTest, LedIniThatCannotBeWritten_SaysWhy) {
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(IniPath()).constData()), 0);
+    PortManagerModel model(Folder(), roots_);
+    NetworkPortInput input;
+    input.host = QStringLiteral("10.0.0.1");
+    input.port = QStringLiteral("5000");
+    EXPECT_EQ(model.Add(input), QStringLiteral("无法写入 %1：不是普通文件").arg(IniPath()));
+}
+
 TEST_F(PortManagerTest, DialogControlsAllHaveAccessibleNames) {
     PortManagerDialog dialog(Folder(), nullptr, roots_);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("端口管理"));

@@ -48,6 +48,37 @@ ProjectModel& Screen(ProjectModel& project, int width, int height) {
     return project;
 }
 
+TEST(ScreenViewTest, StillView_StepsThroughTheTextsPagesAndSaysWhichItShows) {
+    ProjectModel project;
+    Screen(project, 64, 32);
+    ProgramNode* program = project.AddProgram();
+    auto* area = dynamic_cast<CText*>(program->CreateArea(kAreaMultiLine));
+    ASSERT_NE(area, nullptr);
+    area->SetRect({3, 3, 67, 35});
+    // Five 16-dot lines in 32 rows: three pages.
+    std::string body = test::RtfText(QStringLiteral("一"));
+    for (int i = 1; i < 5; ++i)
+        body += "\\par " + test::RtfText(i == 4 ? QStringLiteral("一一") : QStringLiteral("一"));
+    area->SetRichTextBytes(test::RichEditDocument(body));
+    project.currentProgram = program;
+    CDiaShow view(project);
+    view.Refresh();
+    EXPECT_EQ(view.stillPages(), 3);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("第 1/3 页"));
+    const QImage first = view.shownImage();
+
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    EXPECT_EQ(area->stillPage, 2);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("第 3/3 页"));
+    EXPECT_NE(view.shownImage(), first);
+    QTest::keyClick(&view, Qt::Key_PageDown);  // no page beyond the last
+    EXPECT_EQ(view.stillPage(), 2);
+    view.StepPage(-5);
+    EXPECT_EQ(area->stillPage, 0);
+    EXPECT_EQ(view.shownImage(), first);
+}
+
 TEST(ScreenViewTest, Size_IsScreenPlus23By8AndFollowsTheScreen) {
     ProjectModel project;
     Screen(project, 256, 80);

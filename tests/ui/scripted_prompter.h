@@ -16,7 +16,7 @@ namespace ledsign::test {
 class ScriptedPrompter : public Prompter {
   public:
     struct Asked {
-        // "inform", "yesno", "yesnocancel", "open", "save", "font", "exec", "notify"
+        // "inform", "warn", "yesno", "yesnocancel", "open", "save", "font", "exec", "notify"
         QString kind;
         QString text;
         QString caption;
@@ -42,6 +42,9 @@ class ScriptedPrompter : public Prompter {
 
     void Inform(QWidget*, const QString& text, const QString& caption) override {
         asked_.push_back({QStringLiteral("inform"), text, caption});
+    }
+    void Warn(QWidget*, const QString& text, const QString& caption) override {
+        asked_.push_back({QStringLiteral("warn"), text, caption});
     }
     Answer AskYesNo(QWidget*, const QString& text, const QString& caption) override {
         asked_.push_back({QStringLiteral("yesno"), text, caption});

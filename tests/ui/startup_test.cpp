@@ -281,7 +281,9 @@ TEST_F(StartupTest, DamagedProjectOnTheCommandLineIsReportedAndTheDefaultProject
 
     CTavrelDlg& w = Start(WriteDamagedProject("bad.pro"));
 
-    EXPECT_EQ(prompter_.Texts(), QStringList{QStringLiteral("项目文件已经损坏")});
+    EXPECT_EQ(prompter_.Texts(),
+              QStringList{QStringLiteral("项目文件已经损坏\n%1\n文件在第 1 行损坏。")
+                              .arg(PathIn(QStringLiteral("bad.pro")))});
     EXPECT_TRUE(w.untitled());
     EXPECT_EQ(w.project().programCount(), 1);
 }

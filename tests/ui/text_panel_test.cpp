@@ -744,17 +744,38 @@ TEST_F(TextPanelTest, EnterAndEscape_NeverCloseTheWindowAround) {
     panel->setParent(nullptr);
 }
 
-TEST_F(TextPanelTest, Focus_ShowingAndGeometryEditsLeadToTheRichText) {
+TEST_F(TextPanelTest, Focus_ShowingLeadsToTheRichText) {
     panel->hide();
     panel->show();
     QApplication::setActiveWindow(panel.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
     EXPECT_TRUE(Rich()->hasFocus());
+}
 
-    Edit("nameEdit")->setFocus();
-    ASSERT_TRUE(Edit("nameEdit")->hasFocus());
-    Edit("widthEdit")->setFocus();
-    EXPECT_TRUE(Rich()->hasFocus());
+// The geometry boxes only show: they look read-only, and what is typed at them never reaches
+// the text (a triple-click in 宽度, Ctrl+A and "999" once replaced a whole text).
+TEST_F(TextPanelTest, GeometryBoxes_LookReadOnlyAndKeepTypingOutOfTheText) {
+    panel->hide();
+    panel->show();
+    QApplication::setActiveWindow(panel.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    QTest::keyClicks(Rich(), "price list");
+    for (const char* name : {"xEdit", "yEdit", "widthEdit", "heightEdit"}) {
+        QLineEdit* box = Edit(name);
+        const QString shown = box->text();
+        EXPECT_TRUE(box->isReadOnly()) << name;
+        EXPECT_EQ(box->palette().color(QPalette::Base), box->palette().color(QPalette::Window))
+            << name << " looks like a box to type in";
+        const QPoint middle = box->rect().center();
+        QTest::mouseDClick(box, Qt::LeftButton, {}, middle);
+        QTest::mouseClick(box, Qt::LeftButton, {}, middle);
+        QWidget* typedAt = QApplication::focusWidget();
+        ASSERT_NE(typedAt, nullptr);
+        QTest::keyClick(typedAt, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typedAt, "999");
+        EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("price list")) << name;
+        EXPECT_EQ(box->text(), shown) << name;
+    }
 }
 
 }  // namespace

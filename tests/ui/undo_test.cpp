@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 #include "main_window_fixture.h"
 #include "model/clock_area.h"
@@ -331,7 +332,7 @@ TEST_F(UndoTest, History_NewOpenAndScreenSizeStartANewOne) {
 }
 
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z typed in the text and the name boxes undo and redo the
-// project's steps, not the boxes' own; the text's 撤销(Z) does the same.
+// project's steps, not the boxes' own.
 TEST_F(UndoTest, Keys_InTextAndNameBoxesGoToTheProjectHistory) {
     CTavrelDlg& w = Start();
     w.activateWindow();
@@ -345,14 +346,6 @@ TEST_F(UndoTest, Keys_InTextAndNameBoxesGoToTheProjectHistory) {
     QTest::keyClick(Rich(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Rich()->toPlainText(), QStringLiteral("abc"));
 
-    QMenu* menu = Rich()->CreateContextMenu();
-    QAction* undoItem = menu->actions().first();
-    EXPECT_EQ(undoItem->text(), QStringLiteral("撤销(&Z)"));
-    EXPECT_TRUE(undoItem->isEnabled());
-    undoItem->trigger();
-    delete menu;
-    EXPECT_EQ(Rich()->toPlainText(), QString());
-
     Select(ProgramItem(0));
     QLineEdit* name = w.programPanel()->findChild<QLineEdit*>();
     name->setFocus();
@@ -363,6 +356,49 @@ TEST_F(UndoTest, Keys_InTextAndNameBoxesGoToTheProjectHistory) {
     QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(project().ProgramAt(0)->NodeName, QStringLiteral("节目0Q"));
     EXPECT_EQ(name->text(), QStringLiteral("节目0Q"));
+}
+
+// The text's right-click 撤销(Z) takes back the control's own edits only: after 添加节目 it
+// leaves the new program alone, and a project step taken there by Ctrl+Z stays taken.
+TEST_F(UndoTest, TextMenuUndo_TakesBackOnlyTheControlsOwnEdits) {
+    CTavrelDlg& w = Start();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto undoItemEnabled = [this] {
+        std::unique_ptr<QMenu> menu(Rich()->CreateContextMenu());
+        return menu->actions().first()->isEnabled();
+    };
+    const auto triggerUndoItem = [this] {
+        std::unique_ptr<QMenu> menu(Rich()->CreateContextMenu());
+        QAction* undoItem = menu->actions().first();
+        ASSERT_EQ(undoItem->text(), QStringLiteral("撤销(&Z)"));
+        undoItem->trigger();
+    };
+
+    w.RunCommand(kCmdAddProgram);
+    ASSERT_EQ(project().programCount(), 2);
+    Select(ProgramItem(0)->child(0));
+    ASSERT_TRUE(w.textPanel()->isVisible());
+    EXPECT_FALSE(undoItemEnabled()) << "nothing typed in the control yet";
+    triggerUndoItem();
+    EXPECT_EQ(project().programCount(), 2);
+    EXPECT_TRUE(UndoAction()->isEnabled()) << "the project's own step stays on 编辑";
+
+    Rich()->setFocus();
+    QTest::keyClicks(Rich(), "abc");
+    ASSERT_TRUE(undoItemEnabled());
+    triggerUndoItem();
+    EXPECT_FALSE(Rich()->toPlainText().contains(QStringLiteral("abc")));
+    EXPECT_FALSE(project().ProgramAt(0)->TextArea()->GetRichText().contains(QStringLiteral("abc")))
+        << "the area follows the control";
+    EXPECT_EQ(project().programCount(), 2);
+
+    // Ctrl+Z still goes to the project: it can reach back to the added program.
+    Rich()->setFocus();
+    QTest::keyClick(Rich(), Qt::Key_Z, Qt::ControlModifier);
+    for (int steps = 0; steps < 10 && UndoAction()->isEnabled(); ++steps)
+        UndoAction()->trigger();
+    EXPECT_EQ(project().programCount(), 1);
 }
 
 }  // namespace

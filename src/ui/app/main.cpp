@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "ui/app/app_setup.h"
 #include "ui/app/startup.h"
+#include "ui/common/language_setting.h"
 #include "ui/dialogs/prompter.h"
 
 namespace {
@@ -22,7 +23,9 @@ void DescribeOptions(QCommandLineParser& parser) {
     parser.addOption(
         QCommandLineOption(QStringLiteral("lang"),
                            QCoreApplication::translate(
-                               "Main", "界面语言：en（英文）或 zh（中文）；默认随系统区域设置"),
+                               "Main",
+                               "界面语言：en（英文）或 zh（中文）；默认为编辑器“语言”菜单中所选，"
+                               "未选时随系统区域设置"),
                            QStringLiteral("en|zh")));
     parser.addPositionalArgument(QStringLiteral("project"),
                                  QCoreApplication::translate("Main", "要打开的项目文件 (.pro)"),
@@ -74,14 +77,17 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    ledsign::PrepareEditorApplication(app, ledsign::ChooseInterfaceLanguage(arguments));
+    const QString projectFolder = ledsign::DefaultProjectFolder();
+    ledsign::PrepareEditorApplication(
+        app, ledsign::ChooseInterfaceLanguage(
+                 arguments, ledsign::SavedInterfaceLanguage(ledsign::Settings(projectFolder))));
     if (!LanguageOptionIsValid(arguments))
         return 2;
     DescribeOptions(parser);
     parser.process(app);
 
     ledsign::WidgetPrompter prompter;
-    ledsign::CTavrelApp startup(prompter, ledsign::DefaultProjectFolder());
+    ledsign::CTavrelApp startup(prompter, projectFolder);
     startup.Start(parser.positionalArguments().value(0));
     return QApplication::exec();
 }

@@ -30,6 +30,8 @@ enum CommandId : int {
     kCmdFindCard = 32902,
     // Our own commands, numbered apart from the system's.
     kCmdMultiSend = 40001,
+    // 从模板新建…: the ready-made shows, after the specified items of 文件(&F).
+    kCmdNewFromTemplate = 40002,
     // Formatting toolbar of the text panel.
     kCmdBold = 32804,
     kCmdItalic = 32805,

@@ -1,6 +1,8 @@
 #include "ui/common/icons.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -141,8 +143,35 @@ QPixmap SplashPicture() {
 }
 
 QPixmap AboutPicture() {
-    return PictureWithVersion(QStringLiteral(":/pictures/about.svg"), QRect(148, 186, 240, 20),
-                              Qt::AlignLeft | Qt::AlignVCenter, QColor(0x5B, 0x6B, 0x7D));
+    QPixmap picture =
+        PictureWithVersion(QStringLiteral(":/pictures/about.svg"), QRect(148, 186, 240, 20),
+                           Qt::AlignLeft | Qt::AlignVCenter, QColor(0x5B, 0x6B, 0x7D));
+    if (picture.isNull())
+        return picture;
+    // The lettering is text, not outlines, so it speaks the interface's language.
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const auto letter = [&painter](const QString& text, int pixelSize, QRect box, QColor color) {
+        QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+        font.setPixelSize(pixelSize);
+        // A longer translation is made smaller rather than cut.
+        while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(text) > box.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignBottom, text);
+    };
+    letter(AboutName(), 40, QRect(146, 90, 238, 48), QColor(0x2F, 0x3B, 0x4A));
+    letter(AboutLine(), 15, QRect(148, 158, 238, 20), QColor(0x5B, 0x6B, 0x7D));
+    return picture;
+}
+
+QString AboutName() {
+    return QCoreApplication::translate("AboutDialog", "LED控制软件");
+}
+
+QString AboutLine() {
+    return QCoreApplication::translate("AboutDialog", "LED 显示屏编辑与控制");
 }
 
 }  // namespace ledsign

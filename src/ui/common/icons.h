@@ -30,6 +30,10 @@ QString ProgramVersion();
 // The splash and about pictures, 425 × 280 logical pixels, rendered for the primary screen's
 // pixel ratio, with "V" and the program's version drawn in.
 QPixmap SplashPicture();
+// The about picture also carries the program's name and the line beneath it (below), drawn in
+// the interface's language.
 QPixmap AboutPicture();
+QString AboutName();
+QString AboutLine();
 
 }  // namespace ledsign

@@ -10,6 +10,19 @@
 
 namespace ledsign {
 
+namespace {
+
+// The shipped shows' names, so the chooser speaks the interface's language; the show itself
+// keeps its name as stored.
+[[maybe_unused]] constexpr const char* kShippedTemplateTitles[] = {
+    QT_TRANSLATE_NOOP("Templates", "欢迎光临"),
+    QT_TRANSLATE_NOOP("Templates", "价目表"),
+    QT_TRANSLATE_NOOP("Templates", "营业时间"),
+    QT_TRANSLATE_NOOP("Templates", "订餐热线"),
+};
+
+}  // namespace
+
 QString ShippedFolder(const QString& name) {
     const QFileInfo folder(QDir(QCoreApplication::applicationDirPath())
                                .filePath(QStringLiteral("../share/ledsign/") + name));
@@ -37,7 +50,7 @@ std::vector<ProjectTemplate> ListTemplates(const QString& folder) {
 
 QString TemplateLabel(const ProjectTemplate& entry) {
     return QCoreApplication::translate("ShippedFiles", "%1（%2 × %3）")
-        .arg(entry.title)
+        .arg(QCoreApplication::translate("Templates", entry.title.toUtf8().constData()))
         .arg(entry.width)
         .arg(entry.height);
 }

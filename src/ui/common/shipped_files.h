@@ -22,7 +22,7 @@ struct ProjectTemplate {
 
 // The readable project files of a folder, by file name; damaged ones are left out.
 std::vector<ProjectTemplate> ListTemplates(const QString& folder);
-// How New names a template: "价目表（192 × 64）".
+// How the chooser names a template: "价目表（192 × 64）", the name in the interface's language.
 QString TemplateLabel(const ProjectTemplate& entry);
 
 }  // namespace ledsign

@@ -220,9 +220,9 @@ void PortManagerDialog::AddNetworkPort() {
     if (const int row = model_.RowOf(selectedPort());
         row >= 0 && input.number == model_.rows()[row].port)
         input.number = 0;
-    const auto before = model_.SuggestedNumber();
-    const QString problem = model_.Add(input);
-    Done(problem, input.number != 0 ? input.number : before.value_or(0));
+    int added = 0;
+    const QString problem = model_.Add(input, &added);
+    Done(problem, added);
 }
 
 void PortManagerDialog::EditNetworkPort() {

@@ -46,6 +46,13 @@ QString AccessText(const PortRow& row) {
                          : NoAccessText(row);
 }
 
+QString CannotWriteText(const QString& path, const QString& reason) {
+    return reason.isEmpty()
+               ? QCoreApplication::translate("PortManagerModel", "无法写入 %1").arg(path)
+               : QCoreApplication::translate("PortManagerModel", "无法写入 %1：%2")
+                     .arg(path, reason);
+}
+
 }  // namespace
 
 QString HostProblem(const QString& host) {
@@ -186,19 +193,24 @@ QString PortManagerModel::Check(const NetworkPortInput& input, int replacing, QS
     return {};
 }
 
-QString PortManagerModel::Add(const NetworkPortInput& input) {
+QString PortManagerModel::Add(const NetworkPortInput& input, int* added) {
+    // Another port manager (or another program) may have changed LED.ini since this list was
+    // made: the check runs against the file as it is now.
+    Reload();
     QString address;
     int number = 0;
     if (QString problem = Check(input, 0, address, number); !problem.isEmpty())
         return problem;
-    if (!settings_.WritePortOverride(number, address))
-        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
-            .arg(settings_.FilePath());
+    if (QString error; !settings_.WritePortOverride(number, address, &error))
+        return CannotWriteText(settings_.FilePath(), error);
     Reload();
+    if (added != nullptr)
+        *added = number;
     return {};
 }
 
 QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
+    Reload();
     const int row = RowOf(port);
     if (row < 0 || !rows_[row].network || !rows_[row].inSettings)
         return QCoreApplication::translate("PortManagerModel", "只能修改 LED.ini 中的网络端口");
@@ -207,10 +219,9 @@ QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
     if (QString problem = Check(input, port, address, number); !problem.isEmpty())
         return problem;
     // The new entry first: a failure then leaves the old one in place.
-    if (!settings_.WritePortOverride(number, address) ||
-        (number != port && !settings_.RemovePortOverride(port)))
-        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
-            .arg(settings_.FilePath());
+    if (QString error; !settings_.WritePortOverride(number, address, &error) ||
+                       (number != port && !settings_.RemovePortOverride(port, &error)))
+        return CannotWriteText(settings_.FilePath(), error);
     if (number != port)
         states_.remove(port);
     states_.remove(number);
@@ -219,13 +230,13 @@ QString PortManagerModel::Edit(int port, const NetworkPortInput& input) {
 }
 
 QString PortManagerModel::Remove(int port) {
+    Reload();
     const int row = RowOf(port);
     if (row < 0 || !rows_[row].inSettings)
         return QCoreApplication::translate("PortManagerModel", "COM%1 不在 LED.ini 中，无需删除")
             .arg(port);
-    if (!settings_.RemovePortOverride(port))
-        return QCoreApplication::translate("PortManagerModel", "无法写入 %1")
-            .arg(settings_.FilePath());
+    if (QString error; !settings_.RemovePortOverride(port, &error))
+        return CannotWriteText(settings_.FilePath(), error);
     states_.remove(port);
     Reload();
     return {};

@@ -61,8 +61,10 @@ class PortManagerModel {
     // Each returns the reason it refused (nothing changed), or empty when LED.ini holds the
     // change and the rows show it. Edit changes network port `port` (it may move to another
     // number); Remove takes COM `port` out of "PORTS" (a device then returns to its default
-    // number, if it has one).
-    QString Add(const NetworkPortInput& input);
+    // number, if it has one). Each first reads LED.ini again, so a change another port manager
+    // made meanwhile is kept: a free number is picked from the file as it is now, and a number
+    // or address it took since is refused. Add gives the COM number it used in *added.
+    QString Add(const NetworkPortInput& input, int* added = nullptr);
     QString Edit(int port, const NetworkPortInput& input);
     QString Remove(int port);
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +12,17 @@ namespace ledsign {
 
 void WidgetPrompter::Inform(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox::information(parent, caption, text);
+}
+
+void WidgetPrompter::Warn(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+    // A box narrower than its caption would show the caption cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 160;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    box.exec();
 }
 
 Answer WidgetPrompter::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -32,6 +44,21 @@ Answer WidgetPrompter::AskYesNoCancel(QWidget* parent, const QString& text,
         default:
             return Answer::kCancel;
     }
+}
+
+Answer WidgetPrompter::AskChoiceOrCancel(QWidget* parent, const QString& text, const QString& first,
+                                         const QString& second, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QPushButton* firstButton = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* secondButton = box.addButton(second, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == firstButton)
+        return Answer::kYes;
+    if (box.clickedButton() == secondButton)
+        return Answer::kNo;
+    return Answer::kCancel;
 }
 
 namespace {

@@ -41,12 +41,27 @@ class Prompter {
     // A plain message box with OK.
     virtual void Inform(QWidget* parent, const QString& text,
                         const QString& caption = MessageCaption()) = 0;
+    // A message box with OK and the warning icon, for what went wrong.
+    virtual void Warn(QWidget* parent, const QString& text,
+                      const QString& caption = MessageCaption()) {
+        Inform(parent, text, caption);
+    }
     // Yes/No question; kYes or kNo (closing the box counts as No).
     virtual Answer AskYesNo(QWidget* parent, const QString& text,
                             const QString& caption = MessageCaption()) = 0;
     // Yes/No/Cancel question; closing the box counts as Cancel.
     virtual Answer AskYesNoCancel(QWidget* parent, const QString& text,
                                   const QString& caption = MessageCaption()) = 0;
+    // A question answered by one of two named buttons or Cancel (closing the box counts as
+    // Cancel): kYes for `first`, kNo for `second`. Without its own dialog a prompter asks it
+    // as a Yes/No/Cancel question.
+    virtual Answer AskChoiceOrCancel(QWidget* parent, const QString& text, const QString& first,
+                                     const QString& second,
+                                     const QString& caption = MessageCaption()) {
+        (void)first;
+        (void)second;
+        return AskYesNoCancel(parent, text, caption);
+    }
     // The chosen existing file's full path, or empty when cancelled.
     virtual QString OpenFileName(QWidget* parent, const FileDialogSpec& spec) = 0;
     // The chosen full path to write, or empty when cancelled.
@@ -82,8 +97,11 @@ std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& t
 class WidgetPrompter : public Prompter {
   public:
     void Inform(QWidget* parent, const QString& text, const QString& caption) override;
+    void Warn(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskYesNoCancel(QWidget* parent, const QString& text, const QString& caption) override;
+    Answer AskChoiceOrCancel(QWidget* parent, const QString& text, const QString& first,
+                             const QString& second, const QString& caption) override;
     QString OpenFileName(QWidget* parent, const FileDialogSpec& spec) override;
     QString SaveFileName(QWidget* parent, const FileDialogSpec& spec) override;
     std::optional<QTextCharFormat> ChooseFont(QWidget* parent,

@@ -88,6 +88,15 @@ CDiaSend::CDiaSend(ProjectModel& project, PortOpener& opener, Prompter& prompter
     layout->addWidget(button_, 0, Qt::AlignHCenter);
 
     relay_ = std::make_unique<Relay>(*this);
+
+    // Centred over the sending window from the first showing on: left to the window system, a
+    // first dialog landed in the screen's corner before its frame was known.
+    if (parent != nullptr) {
+        adjustSize();
+        QRect placed(QPoint(), size());
+        placed.moveCenter(parent->window()->geometry().center());
+        move(placed.topLeft());
+    }
 }
 
 CDiaSend::~CDiaSend() {

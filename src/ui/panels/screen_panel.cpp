@@ -132,7 +132,7 @@ void CDiaScreen::LoadNode(QTreeWidgetItem* item) {
     height_->setText(QString::number(screen.Height));
     scanMode_->setText(ScanModeText(screen.ScanMode));
     // A port the operator has not chosen yet is shown as none, never as a number.
-    port_->setText(screen.port > 0 ? QStringLiteral("com%1").arg(screen.port)
+    port_->setText(screen.port > 0 ? QStringLiteral("COM%1").arg(screen.port)
                                    : QStringLiteral("-"));
     baudRate_->setText(QString::number(screen.baudRate));
     if (const QString family = CardFamilyText(screen.cardType); !family.isEmpty())

@@ -8,12 +8,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTreeWidgetItem>
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +27,11 @@
 #include "render/enter_mode.h"
 #include "render/font_faces.h"
 #include "render/glyph_coverage.h"
+#include "render/text_area_draw.h"
+#include "render/text_fit.h"
+#include "render/text_layout.h"
+#include "rtf/import_notes.h"
+#include "rtf/rtf_export.h"
 #include "rtf/rtf_layout_options.h"
 #include "ui/common/char_formats.h"
 #include "ui/common/editor_host.h"
@@ -38,12 +47,19 @@ namespace ledsign {
 
 namespace {
 
-// The rich text's place, and its smaller one while the glyph warning shows beneath it.
+// The rich text's place; it gives up a row beneath it to each warning shown (the glyph
+// warning at the bottom, the fit warning above it).
 const QRect kRichEditRect(20, 175, 528, 138);
-const QRect kRichEditAboveWarningRect(20, 175, 528, 118);
+constexpr int kWarningRowHeight = 20;
 // The alignment buttons, a column right of the rich text.
 const QRect kAlignToolBarRect(550, 175, 30, 118);
 const QRect kGlyphWarningRect(20, 295, 560, 18);
+const QRect kFitWarningRect(20, 275, 440, 18);
+const QRect kFitButtonRect(465, 273, 110, 22);
+// The page stepper, in the area group's first row.
+const QRect kPageLabelRect(275, 30, 75, 22);
+const QRect kPreviousPageRect(352, 30, 26, 22);
+const QRect kNextPageRect(380, 30, 26, 22);
 
 // What fly-in text that came in by another road is given.
 QTextCharFormat FlyInInDefaultColour() {
@@ -88,10 +104,15 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control) {
     return label;
 }
 
+// A box that only shows a number: it keeps the keys typed at it (and ignores them), so they
+// never land in the text, and wears the window's colour so it does not invite typing.
 QLineEdit* AddGeometryEdit(QWidget* parent, const char* objectName) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(objectName));
     edit->setReadOnly(true);
+    QPalette look = edit->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Window));
+    edit->setPalette(look);
     return edit;
 }
 
@@ -143,8 +164,6 @@ void CDiaSingleText::BuildControls() {
     Place(AddLabel(areaGroup, QCoreApplication::translate("TextPanel", "高度："), heightEdit_), 415,
           65, 50, 22);
     Place(heightEdit_, 465, 65, 60, 22);
-    for (QLineEdit* edit : {xEdit_, yEdit_, widthEdit_, heightEdit_})
-        edit->installEventFilter(this);
 
     auto* textGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "字幕编辑"), this);
     Place(textGroup, 10, 110, 580, 210);
@@ -166,7 +185,8 @@ void CDiaSingleText::BuildControls() {
     Place(loadButton_, 480, 143, 95, 24);
     richEdit_ = new CLEDRichEditCtrl(host_.prompter(), textGroup);
     richEdit_->setObjectName(QStringLiteral("richEdit"));
-    richEdit_->RouteUndoTo(host_.history().undoAction());
+    // Tabs without stops of their own stop where the sign stops them.
+    richEdit_->setTabStopDistance(kDefaultTabDots);
     Place(richEdit_, kRichEditRect.x(), kRichEditRect.y(), kRichEditRect.width(),
           kRichEditRect.height());
     alignBar_ = new AlignToolBar(textGroup);
@@ -184,6 +204,44 @@ void CDiaSingleText::BuildControls() {
     Place(glyphWarning_, kGlyphWarningRect.x(), kGlyphWarningRect.y(), kGlyphWarningRect.width(),
           kGlyphWarningRect.height());
     glyphWarning_->hide();
+
+    fitWarning_ = new QLabel(textGroup);
+    fitWarning_->setObjectName(QStringLiteral("fitWarning"));
+    fitWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    fitWarning_->setTextFormat(Qt::PlainText);
+    fitWarning_->setAccessibleName(QCoreApplication::translate("TextPanel", "字号过大"));
+    fitWarning_->setBuddy(richEdit_);
+    Place(fitWarning_, kFitWarningRect.x(), kFitWarningRect.y(), kFitWarningRect.width(),
+          kFitWarningRect.height());
+    fitWarning_->hide();
+    fitButton_ = new QPushButton(QCoreApplication::translate("TextPanel", "缩小字号"), textGroup);
+    fitButton_->setObjectName(QStringLiteral("fitButton"));
+    fitButton_->setAccessibleName(fitButton_->text());
+    fitButton_->setAutoDefault(false);
+    Place(fitButton_, kFitButtonRect.x(), kFitButtonRect.y(), kFitButtonRect.width(),
+          kFitButtonRect.height());
+    fitButton_->hide();
+
+    pageLabel_ = new QLabel(areaGroup);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+    pageLabel_->setAccessibleName(QCoreApplication::translate("TextPanel", "屏上页数"));
+    pageLabel_->setBuddy(richEdit_);  // it counts the pages of the text
+    Place(pageLabel_, kPageLabelRect.x(), kPageLabelRect.y(), kPageLabelRect.width(),
+          kPageLabelRect.height());
+    previousPageButton_ = new QPushButton(QStringLiteral("<"), areaGroup);
+    previousPageButton_->setObjectName(QStringLiteral("previousPageButton"));
+    previousPageButton_->setAccessibleName(QCoreApplication::translate("TextPanel", "上一页"));
+    previousPageButton_->setToolTip(previousPageButton_->accessibleName());
+    previousPageButton_->setAutoDefault(false);
+    Place(previousPageButton_, kPreviousPageRect.x(), kPreviousPageRect.y(),
+          kPreviousPageRect.width(), kPreviousPageRect.height());
+    nextPageButton_ = new QPushButton(QStringLiteral(">"), areaGroup);
+    nextPageButton_->setObjectName(QStringLiteral("nextPageButton"));
+    nextPageButton_->setAccessibleName(QCoreApplication::translate("TextPanel", "下一页"));
+    nextPageButton_->setToolTip(nextPageButton_->accessibleName());
+    nextPageButton_->setAutoDefault(false);
+    Place(nextPageButton_, kNextPageRect.x(), kNextPageRect.y(), kNextPageRect.width(),
+          kNextPageRect.height());
 
     auto* effectGroup = new QGroupBox(QCoreApplication::translate("TextPanel", "特技"), this);
     Place(effectGroup, 10, 325, 580, 70);
@@ -244,6 +302,9 @@ void CDiaSingleText::FillLists() {
 }
 
 void CDiaSingleText::ConnectHandlers() {
+    connect(fitButton_, &QPushButton::clicked, this, &CDiaSingleText::ScaleTextToFit);
+    connect(previousPageButton_, &QPushButton::clicked, this, [this] { StepPage(-1); });
+    connect(nextPageButton_, &QPushButton::clicked, this, [this] { StepPage(1); });
     connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!item_ || !area_)
             return;
@@ -330,6 +391,7 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     richEdit_->setPictureHeight(area->Height());
     const bool whole = richEdit_->LoadRtf(QByteArray::fromStdString(area->RichTextBytes()));
     ShowGlyphWarning(*area);
+    ShowSignChecks(*area);
     alignBar_->ShowAlignment(richEdit_->alignment());
     alignBar_->ShowVerticalCentre(CentresLinesVertically(*richEdit_->document()),
                                   area->type == kAreaMultiLine);
@@ -351,6 +413,8 @@ void CDiaSingleText::LoadNode(QTreeWidgetItem* item) {
     // with the panel.
     const QByteArray before = richEdit_->SaveRtf();
     ApplyFlyIn(kFlyInColourFromDefault);
+    // Part of showing the area, not an edit the control's 撤销 could take back.
+    richEdit_->document()->clearUndoRedoStacks();
     const QByteArray after = richEdit_->SaveRtf();
     if (after != before && whole)
         StoreRtf(*area, after);
@@ -377,9 +441,117 @@ void CDiaSingleText::StoreRtf(CText& target, const QByteArray& rtf) {
 }
 
 void CDiaSingleText::ShowStored(const CText& target) {
-    if (&target == area_)
+    if (&target == area_) {
         ShowGlyphWarning(target);
+        ShowSignChecks(*area_);
+    }
     host_.RepaintScreenView();
+}
+
+void CDiaSingleText::ShowSignChecks(CText& area) {
+    const int pages = CountTextPages(area);
+    area.stillPage = std::clamp(area.stillPage, 0, std::max(pages, 1) - 1);
+    pageLabel_->setText(pages > 0 ? QCoreApplication::translate("TextPanel", "第 %1/%2 页")
+                                        .arg(area.stillPage + 1)
+                                        .arg(pages)
+                                  : QString());
+    previousPageButton_->setEnabled(area.stillPage > 0);
+    nextPageButton_->setEnabled(area.stillPage + 1 < pages);
+
+    const std::optional<TooTallRun> tall = FirstTooTallRun(area.RichTextBytes(), area.Height());
+    if (tall) {
+        const QString run = tall->text.isEmpty() ? QCoreApplication::translate("TextPanel", "空行")
+                                                 : QStringLiteral("“%1”").arg(tall->text);
+        fitWarning_->setText(
+            tall->fittingPoints > 0
+                ? QCoreApplication::translate("TextPanel",
+                                              "%1 字号 %2 行高 %3 点，超过区域高度 %4 点；"
+                                              "字号 %5 可以放下")
+                      .arg(run)
+                      .arg(tall->points)
+                      .arg(tall->cellHeight)
+                      .arg(area.Height())
+                      .arg(tall->fittingPoints)
+                : QCoreApplication::translate("TextPanel",
+                                              "%1 字号 %2 行高 %3 点，超过区域高度 %4 点；"
+                                              "没有字号可以放下")
+                      .arg(run)
+                      .arg(tall->points)
+                      .arg(tall->cellHeight)
+                      .arg(area.Height()));
+        fitWarning_->setToolTip(fitWarning_->text());
+    }
+    fitWarning_->setVisible(tall.has_value());
+    fitButton_->setVisible(tall.has_value());
+    fitButton_->setEnabled(tall && tall->fittingPoints > 0 && !FlyInChosen());
+    PlaceRichEdit();
+}
+
+void CDiaSingleText::PlaceRichEdit() {
+    QRect rect = kRichEditRect;
+    if (!glyphWarning_->isHidden())
+        rect.setHeight(rect.height() - kWarningRowHeight);
+    if (!fitWarning_->isHidden())
+        rect.setHeight(rect.height() - kWarningRowHeight);
+    Place(richEdit_, rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+void CDiaSingleText::StepPage(int step) {
+    if (!area_)
+        return;
+    area_->stillPage += step;
+    ShowSignChecks(*area_);
+    host_.RepaintScreenView();
+}
+
+void CDiaSingleText::ScaleTextToFit() {
+    if (!area_)
+        return;
+    // Worked out on a copy (a different face may need a second pass), then applied to the
+    // control in one edit: one step in the history.
+    std::unique_ptr<QTextDocument> fitted(richEdit_->document()->clone());
+    for (int pass = 0; pass < 4; ++pass) {
+        const std::optional<TooTallRun> tall =
+            FirstTooTallRun(ExportRtf(*fitted).toStdString(), area_->Height());
+        if (!tall || tall->fittingPoints <= 0)
+            break;
+        ScaleSizes(*fitted, tall->points, tall->fittingPoints);
+    }
+    QTextCursor cursor(richEdit_->document());
+    cursor.beginEditBlock();
+    for (QTextBlock block = richEdit_->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCursor there(fitted.get());
+            there.setPosition(fragment.position() + 1);
+            const double points = there.charFormat().fontPointSize();
+            if (points <= 0 || points == fragment.charFormat().fontPointSize())
+                continue;
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat size;
+            size.setFontPointSize(points);
+            cursor.mergeCharFormat(size);
+        }
+    }
+    cursor.endEditBlock();
+}
+
+void CDiaSingleText::ScaleSizes(QTextDocument& document, int tallestPoints, int fittingPoints) {
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int points = qRound(fragment.charFormat().fontPointSize());
+            if (points <= 0)
+                continue;
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat size;
+            size.setFontPointSize(ScaledPoints(points, tallestPoints, fittingPoints));
+            cursor.mergeCharFormat(size);
+        }
+    }
 }
 
 void CDiaSingleText::ShowGlyphWarning(const CText& area) {
@@ -391,8 +563,7 @@ void CDiaSingleText::ShowGlyphWarning(const CText& area) {
         QCoreApplication::translate("TextPanel", "以下字符没有可用的字体，屏上无法显示：%1")
             .arg(characters.join(u' ')));
     glyphWarning_->setVisible(!missing.isEmpty());
-    const QRect editRect = missing.isEmpty() ? kRichEditRect : kRichEditAboveWarningRect;
-    Place(richEdit_, editRect.x(), editRect.y(), editRect.width(), editRect.height());
+    PlaceRichEdit();
 }
 
 void CDiaSingleText::OnEffectChosen(int index) {
@@ -512,19 +683,24 @@ void CDiaSingleText::LoadTextFile() {
         return;
     }
     bool cut = false;
+    ImportReport report;
     {
         // Stored once, below, as the control holds it after the cut.
         QScopedValueRollback<bool> loading(loading_, true);
-        cut = !richEdit_->LoadRtf(file.bytes, true);
+        cut = !richEdit_->LoadRtf(file.bytes, true, &report);
         cut = richEdit_->CutToLimit() || cut;
     }
     OnContentChanged();
     setWindowTitle(QStringLiteral("MyRtf - %1").arg(QDir::toNativeSeparators(path)));
+    QStringList notes = ImportNotes(report);
     if (cut) {
-        host_.prompter().Inform(
-            this, QCoreApplication::translate("TextPanel", "文本超过%1个字符，超出的部分没有载入。")
-                      .arg(CLEDRichEditCtrl::kMaxChars));
+        notes.prepend(
+            QCoreApplication::translate("TextPanel", "文本超过%1个字符，超出的部分没有载入。")
+                .arg(CLEDRichEditCtrl::kMaxChars));
     }
+    // Nothing the document held is dropped without a word.
+    if (!notes.isEmpty())
+        host_.prompter().Inform(this, notes.join(u'\n'));
 }
 
 void CDiaSingleText::showEvent(QShowEvent* event) {
@@ -543,13 +719,6 @@ void CDiaSingleText::keyPressEvent(QKeyEvent* event) {
         default:
             QWidget::keyPressEvent(event);
     }
-}
-
-bool CDiaSingleText::eventFilter(QObject* watched, QEvent* event) {
-    // The geometry edits only show; the caret belongs in the text.
-    if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit*>(watched))
-        richEdit_->setFocus(Qt::OtherFocusReason);
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ledsign

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextCharFormat;
+class QTextDocument;
 class QTreeWidgetItem;
 
 namespace ledsign {
@@ -47,6 +48,18 @@ class CDiaSingleText : public QWidget {
     // The warning line naming characters of the area's text that no installed face can draw
     // (hidden when there are none).
     QLabel* glyphWarning() const { return glyphWarning_; }
+    // A line of the text taller than the area: which run, which size would fit (hidden when
+    // every line fits), and the action that scales the text's sizes down to fit.
+    QLabel* fitWarning() const { return fitWarning_; }
+    QPushButton* fitButton() const { return fitButton_; }
+    // "第 n/m 页": the pages the text makes on the sign and the one the screen view shows.
+    QLabel* pageLabel() const { return pageLabel_; }
+    QPushButton* previousPageButton() const { return previousPageButton_; }
+    QPushButton* nextPageButton() const { return nextPageButton_; }
+
+    // 缩小字号: every size of the text scaled down in proportion until its tallest line fits
+    // the area; one step in the history.
+    void ScaleTextToFit();
 
     // 载入文本: asks for an ".rtf" file and loads it into the rich text, replacing it. Text
     // beyond the control's limit is cut off, and the operator told so.
@@ -55,7 +68,6 @@ class CDiaSingleText : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
@@ -80,6 +92,12 @@ class CDiaSingleText : public QWidget {
     bool KeepFlyInFormat();
     void SetFormattingEnabled(bool enabled);
     void ShowGlyphWarning(const CText& area);
+    // The page count, the page shown and the fit warning for the area's stored text.
+    void ShowSignChecks(CText& area);
+    void PlaceRichEdit();
+    // Moves the screen view's page by step (clamped to the text's pages).
+    void StepPage(int step);
+    static void ScaleSizes(QTextDocument& document, int tallestPoints, int fittingPoints);
     void SetExitControlsEnabled(bool enabled);
 
     void OnContentChanged();
@@ -107,6 +125,11 @@ class CDiaSingleText : public QWidget {
     AlignToolBar* alignBar_ = nullptr;
     CLEDRichEditCtrl* richEdit_ = nullptr;
     QLabel* glyphWarning_ = nullptr;
+    QLabel* fitWarning_ = nullptr;
+    QPushButton* fitButton_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    QPushButton* previousPageButton_ = nullptr;
+    QPushButton* nextPageButton_ = nullptr;
     QComboBox* effectList_ = nullptr;
     QComboBox* speedList_ = nullptr;
     QComboBox* stillList_ = nullptr;

@@ -8,6 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "model/program_node.h"
+#include "model/project_model.h"
+#include "model/text_area.h"
+#include "render/text_area_draw.h"
 #include "ui/common/editor_panel.h"
 #include "ui/preview/screen_view_geometry.h"
 
@@ -90,6 +96,33 @@ void CDiaShow::Refresh() {
     }
     ++paintCount_;
     Show(player_.Paint());
+    ShowPageOf(StillTextArea());
+}
+
+CText* CDiaShow::StillTextArea() const {
+    ProgramNode* program = project_.currentProgram;
+    return program && !player_.previewMode() ? program->TextArea() : nullptr;
+}
+
+void CDiaShow::ShowPageOf(CText* area) {
+    stillPages_ = area ? CountTextPages(*area) : 0;
+    stillPage_ = area ? std::clamp(area->stillPage, 0, std::max(stillPages_, 1) - 1) : 0;
+    const QString page = stillPages_ > 0 ? QCoreApplication::translate("ScreenView", "第 %1/%2 页")
+                                               .arg(stillPage_ + 1)
+                                               .arg(stillPages_)
+                                         : QString();
+    setToolTip(page);
+    setAccessibleDescription(page);
+    update();
+}
+
+void CDiaShow::StepPage(int step) {
+    CText* area = StillTextArea();
+    if (!area)
+        return;
+    const int pages = CountTextPages(*area);
+    area->stillPage = std::clamp(area->stillPage + step, 0, std::max(pages, 1) - 1);
+    Refresh();
 }
 
 void CDiaShow::Show(PreviewPaint paint) {
@@ -128,6 +161,28 @@ void CDiaShow::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (!shown_.isNull())
         painter.drawImage(0, 0, shown_);
+    if (stillPages_ > 1 && !player_.previewMode())
+        PaintPageMarks(painter);
+}
+
+// One small square a page at the foot of the frame's right strip (under its label), the shown
+// one filled: the still view shows one page of several.
+void CDiaShow::PaintPageMarks(QPainter& painter) const {
+    constexpr int kMark = 4;
+    constexpr int kPitch = 6;
+    const int x = width() - 12;
+    const int fitting = std::max(1, (height() / 2) / kPitch);
+    const int first = std::clamp(stillPage_ - fitting / 2, 0, std::max(0, stillPages_ - fitting));
+    const int last = std::min(stillPages_, first + fitting);
+    const int top = height() - 6 - (last - first) * kPitch;
+    painter.setPen(Qt::black);
+    for (int i = first; i < last; ++i) {
+        const QRect mark(x, top + (i - first) * kPitch, kMark, kMark);
+        if (i == stillPage_)
+            painter.fillRect(mark.adjusted(0, 0, 1, 1), Qt::black);
+        else
+            painter.drawRect(mark);
+    }
 }
 
 void CDiaShow::moveEvent(QMoveEvent* event) {
@@ -157,6 +212,11 @@ void CDiaShow::mouseMoveEvent(QMouseEvent* event) {
 
 void CDiaShow::keyPressEvent(QKeyEvent* event) {
     if (IsEnterOrEscape(*event)) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        StepPage(event->key() == Qt::Key_PageDown ? 1 : -1);
         event->accept();
         return;
     }

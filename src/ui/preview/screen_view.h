@@ -14,10 +14,12 @@
 
 #include "render/preview_player.h"
 
+class QPainter;
 class QPushButton;
 
 namespace ledsign {
 
+class CText;
 class ProjectModel;
 
 // A frameless tool window of about 121 × 54 pixels filled by its one button.
@@ -68,6 +70,14 @@ class CDiaShow : public QWidget {
     // preview the next tick paints instead.
     void Refresh();
 
+    // The still view's page of the current program's text: step pages on (1) or back (-1),
+    // kept within the text's pages; PageDown and PageUp do the same. The view says which
+    // page of how many it shows ("第 1/3 页") in its tool tip and with a mark a page in its
+    // right margin.
+    void StepPage(int step);
+    int stillPages() const { return stillPages_; }
+    int stillPage() const { return stillPage_; }
+
     // What the view shows now, for tests and screenshots.
     const QImage& shownImage() const { return shown_; }
     // The number of paints so far (tests check which edits repaint).
@@ -86,6 +96,9 @@ class CDiaShow : public QWidget {
     void Show(PreviewPaint paint);
     void ShowNextPhase();
     void GlueCompanion();
+    CText* StillTextArea() const;
+    void ShowPageOf(CText* area);
+    void PaintPageMarks(QPainter& painter) const;
 
     ProjectModel& project_;
     PreviewPlayer player_;
@@ -95,6 +108,8 @@ class CDiaShow : public QWidget {
     QPointer<QWidget> companion_;
     QPoint dragOffset_;
     int paintCount_ = 0;
+    int stillPages_ = 0;
+    int stillPage_ = 0;
 };
 
 }  // namespace ledsign

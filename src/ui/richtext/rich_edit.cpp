@@ -87,8 +87,8 @@ int CLEDRichEditCtrl::Room() const {
     return kMaxChars - (TextLength() - selected);
 }
 
-bool CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo) {
-    const bool whole = ImportRtf(rtf, *document(), defaultFormat_, kMaxChars);
+bool CLEDRichEditCtrl::LoadRtf(const QByteArray& rtf, bool keepUndo, ImportReport* report) {
+    const bool whole = ImportRtf(rtf, *document(), defaultFormat_, kMaxChars, report);
     if (!keepUndo)
         document()->clearUndoRedoStacks();
     QTextCursor cursor = textCursor();
@@ -126,12 +126,8 @@ QMenu* CLEDRichEditCtrl::CreateContextMenu() {
         action->setData(id);
         action->setEnabled(enabled);
     };
-    if (undo_ != nullptr)
-        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"), undo_->isEnabled(),
-            [this] { undo_->trigger(); });
-    else
-        add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
-            document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
+    add(kRichEditUndo, QCoreApplication::translate("RichEdit", "撤销(&Z)"),
+        document()->isUndoAvailable(), &CLEDRichEditCtrl::undo);
     menu->addSeparator();
     add(kRichEditCut, QCoreApplication::translate("RichEdit", "剪贴(&X)"), selected,
         &CLEDRichEditCtrl::cut);
@@ -226,11 +222,6 @@ void CLEDRichEditCtrl::InsertMadePicture(const PictureMade& made) {
 
 bool CLEDRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const {
     return (source && source->hasImage()) || QTextEdit::canInsertFromMimeData(source);
-}
-
-void CLEDRichEditCtrl::RouteUndoTo(QAction* undo) {
-    undo_ = undo;
-    document()->setUndoRedoEnabled(undo == nullptr);
 }
 
 void CLEDRichEditCtrl::contextMenuEvent(QContextMenuEvent* event) {

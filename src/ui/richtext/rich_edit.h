@@ -2,7 +2,8 @@
 // CLEDRichEditCtrl: the rich text entry of the text panel, a QTextEdit with a right-click menu
 // (撤销(Z), 剪贴(X), 复制(C), 粘贴(V), 清除, 选择全部(A), 修改字体) and a text limit of 5000
 // characters. Formatting applies to the selection when there is one, otherwise to the format
-// typed next. UI thread only.
+// typed next. "撤销(Z)" undoes the control's own edits since its text was last loaded; the
+// project's history (Ctrl+Z, the 编辑 menu) is the window's, not this menu's. UI thread only.
 //
 // The limit counts characters as the document holds them, a paragraph break as one. Typing
 // past it is refused and a paste or drop is cut to what fits; LoadRtf shows no more than the
@@ -12,7 +13,6 @@
 #include <QTextCharFormat>
 #include <QTextEdit>
 
-class QAction;
 class QMenu;
 
 #include "rtf/picture_file.h"
@@ -20,6 +20,7 @@ class QMenu;
 namespace ledsign {
 
 class Prompter;
+struct ImportReport;
 
 // Context menu command ids, kept as each menu action's data.
 enum RichEditCommand : int {
@@ -51,7 +52,8 @@ class CLEDRichEditCtrl : public QTextEdit {
     // Replaces the content with RTF (an area's stored text or a file), characters starting
     // from the default format; the caret ends after the text, the undo history is kept only
     // when keepUndo is set. Takes the first kMaxChars characters; false when there were more.
-    bool LoadRtf(const QByteArray& rtf, bool keepUndo = false);
+    // What the document held that could not be taken goes to report when given.
+    bool LoadRtf(const QByteArray& rtf, bool keepUndo = false, ImportReport* report = nullptr);
     // Cuts the text to kMaxChars characters (never half a surrogate pair); true when there
     // was more. For text loaded from a file, which typing could not have made that long.
     bool CutToLimit();
@@ -72,9 +74,6 @@ class CLEDRichEditCtrl : public QTextEdit {
     // The height pictures are made when inserted or pasted: the area's, in dots.
     int pictureHeight() const { return pictureHeight_; }
     void setPictureHeight(int dots) { pictureHeight_ = dots > 0 ? dots : 16; }
-    // Hands undo to an outside history: the document keeps none, and "撤销(Z)" runs undo (and
-    // is enabled with it). undo must outlive the control.
-    void RouteUndoTo(QAction* undo);
     // True while a key that types or deletes (or an input method's text) is being handled:
     // the change it makes belongs to a typing burst.
     bool typing() const { return typing_; }
@@ -97,7 +96,6 @@ class CLEDRichEditCtrl : public QTextEdit {
     Prompter& prompter_;
     QTextCharFormat defaultFormat_;
     int pictureHeight_ = 16;
-    QAction* undo_ = nullptr;
     bool typing_ = false;
 };
 

@@ -16,6 +16,8 @@ const QList<MenuPopup>& MainMenu() {
              {kCmdSaveAs, QCoreApplication::translate("MainMenu", "另存为 (&A)")},
              {0, {}},
              {kCmdClose, QCoreApplication::translate("MainMenu", "关    闭(&C)")},
+             {0, {}},
+             {kCmdNewFromTemplate, QCoreApplication::translate("MainMenu", "从模板新建…")},
          }},
         {QCoreApplication::translate("MainMenu", "操作(&T)"),
          {

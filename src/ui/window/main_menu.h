@@ -24,8 +24,8 @@ struct ToolButton {
     QString text;
 };
 
-// The menu bar: 文件(&F), 操作(&T), 设置(&V), 开关机(&Q), 帮助(&H). 设置(&V) ends with our own
-// 端口管理 and 查找控制卡.
+// The menu bar: 文件(&F), 操作(&T), 设置(&V), 开关机(&Q), 帮助(&H). 文件(&F) ends with our own
+// 从模板新建, 设置(&V) with our own 端口管理 and 查找控制卡.
 const QList<MenuPopup>& MainMenu();
 // The toolbar: 打开, 保存, separator, 添加节目, 添加单行, 添加多行, 添加时间, 矫正时间, 演示, 发送.
 const QList<ToolButton>& MainToolBar();

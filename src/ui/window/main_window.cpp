@@ -1,14 +1,17 @@
 #include "ui/window/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -21,11 +24,13 @@
 #include "link/serial_port_opener.h"
 #include "model/card_model_change.h"
 #include "model/project_file.h"
+#include "render/card_ranges.h"
 #include "render/project_values.h"
 #include "ui/common/card_finding.h"
 #include "ui/common/card_task.h"
 #include "ui/common/command_ids.h"
 #include "ui/common/icons.h"
+#include "ui/common/language_setting.h"
 #include "ui/common/probe_task.h"
 #include "ui/common/settings_ports.h"
 #include "ui/common/shipped_files.h"
@@ -79,6 +84,37 @@ constexpr int kStatusPollMs = 1000;
 // The system's reason goes on a second line, as the port failures show theirs.
 QString WithReason(const QString& message, const QString& reason) {
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+// What is wrong with a file that would not load, for the line under its name.
+QString WhatIsWrongWith(const LoadResult& loaded) {
+    if (QString reason = UnreadableReason(loaded); !reason.isEmpty())
+        return reason;
+    if (loaded.notAProject)
+        return QCoreApplication::translate("MainWindow", "这不是项目文件。");
+    if (loaded.line > 0)
+        return QCoreApplication::translate("MainWindow", "文件在第 %1 行损坏。").arg(loaded.line);
+    return QCoreApplication::translate("MainWindow", "文件中的项目数据不完整或有错误。");
+}
+
+// The damaged-file message: its first line as ever, then which file and what is wrong.
+QString DamagedProjectText(const QString& path, const LoadResult& loaded) {
+    // A file over the bound was never looked at: it is not known to be damaged.
+    const QString headline = loaded.status == LoadStatus::kTooLarge
+                                 ? QCoreApplication::translate("MainWindow", "项目文件太大，无法打开")
+                                 : QCoreApplication::translate("MainWindow", "项目文件已经损坏");
+    return headline + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') +
+           WhatIsWrongWith(loaded);
+}
+
+QString TemplateSizeRefusedText(int width, int height, const QString& why) {
+    return WithReason(
+        QCoreApplication::translate("MainWindow",
+                                    "模板的屏幕是 %1 × %2，当前控制卡不能驱动这个大小，"
+                                    "模板没有使用。请先在“设置屏参”中选择控制卡。")
+            .arg(width)
+            .arg(height),
+        why);
 }
 
 }  // namespace
@@ -154,8 +190,14 @@ void CTavrelDlg::BuildMenus() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(CommandIcon(item.command), item.text);
-            action->setShortcut(CommandShortcut(item.command));
+            const QKeySequence shortcut = CommandShortcut(item.command);
+            // A menu shows what follows the tab in place of the shortcut: an item that ends in
+            // a tab would hide its key.
+            QString text = item.text;
+            if (text.endsWith(QLatin1Char('\t')))
+                text += shortcut.toString(QKeySequence::NativeText);
+            QAction* action = menu->addAction(CommandIcon(item.command), text);
+            action->setShortcut(shortcut);
             const int id = item.command;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
             actions_.insert(id, action);
@@ -165,6 +207,43 @@ void CTavrelDlg::BuildMenus() {
     QMenu* edit = menuBar()->addMenu(QCoreApplication::translate("MainWindow", "编辑(&E)"));
     edit->addAction(history_.undoAction());
     edit->addAction(history_.redoAction());
+    BuildLanguageMenu();
+}
+
+void CTavrelDlg::BuildLanguageMenu() {
+    // Named in both languages, so an operator who cannot read the one shown still finds it.
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("语言 Language(&L)"));
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    const bool englishNow = InstalledInterfaceLanguage() == InterfaceLanguage::kEnglish;
+    QAction* now = menu->addAction(englishNow ? QStringLiteral("现在 Now: English")
+                                              : QStringLiteral("现在 Now: 中文"));
+    now->setEnabled(false);
+    menu->addSeparator();
+    auto* group = new QActionGroup(menu);
+    const std::optional<InterfaceLanguage> saved = SavedInterfaceLanguage(settings_);
+    const auto add = [&](const QString& text, std::optional<InterfaceLanguage> language) {
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(saved == language);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, language] { ChooseLanguage(language); });
+    };
+    add(QStringLiteral("中文"), InterfaceLanguage::kChinese);
+    add(QStringLiteral("English"), InterfaceLanguage::kEnglish);
+    add(QStringLiteral("跟随系统 Follow the system"), std::nullopt);
+}
+
+void CTavrelDlg::ChooseLanguage(std::optional<InterfaceLanguage> language) {
+    if (!SaveInterfaceLanguage(settings_, language)) {
+        prompter_.Warn(this, QStringLiteral("无法写入 %1\nCannot write %1")
+                                 .arg(QDir::toNativeSeparators(settings_.FilePath())));
+        return;
+    }
+    if (ChooseInterfaceLanguage({}, language) == InstalledInterfaceLanguage())
+        return;
+    // The windows are built in one language; the next start builds them in the other.
+    prompter_.Inform(this, QStringLiteral("界面语言将在下次启动时改变。\n"
+                                          "The interface language changes at the next start."));
 }
 
 void CTavrelDlg::BuildClientArea() {
@@ -221,17 +300,26 @@ void CTavrelDlg::Initialise() {
     PlaceOnScreen();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
+    // Unreadable settings (a FIFO, a device, a huge file) are read as none; the operator is
+    // told, as the screen parameters then are the defaults.
+    if (const QString problem = settings_.ReadProblem(); !problem.isEmpty()) {
+        prompter_.Inform(
+            this, QCoreApplication::translate("MainWindow", "无法读取 %1（%2），使用默认设置")
+                      .arg(settings_.FilePath(), problem));
+    }
     settings_.ReadScreenSettings(project_.screen);
     QString last = settings_.ReadLastProject();
-    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_)) {
+    FileStamp stamp;
+    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_, &stamp)) {
         project_.MakeDefault();
         last.clear();
+        stamp = {};
     }
     PlaceScreenViewForEditing();
     view_->show();
     stop_->hide();
     RebuildTree();
-    TakeProjectFile(last);
+    TakeProjectFile(last, stamp);
     statusPoll_.start();
 }
 
@@ -417,6 +505,8 @@ void CTavrelDlg::RunCommandNow(int commandId) {
     switch (commandId) {
         case kCmdNew:
             return OnNew();
+        case kCmdNewFromTemplate:
+            return OnNewFromTemplate();
         case kCmdOpen:
             return OnOpen();
         case kCmdSave:
@@ -582,8 +672,9 @@ bool CTavrelDlg::MayReplaceProject() {
     }
 }
 
-void CTavrelDlg::TakeProjectFile(const QString& path) {
+void CTavrelDlg::TakeProjectFile(const QString& path, FileStamp stamp) {
     projectPath_ = path;
+    projectStamp_ = std::move(stamp);
     changes_.MarkSaved();
     history_.MarkSaved();
     RefreshProjectStatus();
@@ -594,22 +685,27 @@ void CTavrelDlg::RefreshProjectStatus() {
 }
 
 void CTavrelDlg::OnNew() {
-    if (std::vector<ProjectTemplate> templates = ListTemplates(templateFolder_);
-        !templates.empty()) {
-        NewProjectDialog chooser(std::move(templates), this);
-        if (prompter_.Exec(chooser) != QDialog::Accepted)
-            return;
-        if (const QString path = chooser.chosenPath(); !path.isEmpty()) {
-            StartFromTemplate(path);
-            return;
-        }
-    }
     if (!MayReplaceProject())
         return;
     project_.MakeDefault();
     history_.Clear();
     RebuildTree();
     TakeProjectFile({});
+}
+
+void CTavrelDlg::OnNewFromTemplate() {
+    std::vector<ProjectTemplate> templates = ListTemplates(templateFolder_);
+    if (templates.empty()) {
+        prompter_.Inform(this, QCoreApplication::translate("MainWindow", "没有找到模板。"));
+        return;
+    }
+    NewProjectDialog chooser(std::move(templates), this);
+    if (prompter_.Exec(chooser) != QDialog::Accepted)
+        return;
+    if (const QString path = chooser.chosenPath(); !path.isEmpty())
+        StartFromTemplate(path);
+    else
+        OnNew();
 }
 
 void CTavrelDlg::OnOpen() {
@@ -635,12 +731,10 @@ bool CTavrelDlg::ReportValueProblems() {
     return !problems.isEmpty();
 }
 
-bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into) {
-    const LoadResult loaded = LoadProject(path, into);
-    if (!loaded) {
-        const QString damaged = QCoreApplication::translate("MainWindow", "项目文件已经损坏");
-        prompter_.Inform(this, WithReason(damaged, UnreadableReason(loaded)));
-    }
+bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into, FileStamp* read) {
+    const LoadResult loaded = LoadProject(path, into, read);
+    if (!loaded)
+        prompter_.Warn(this, DamagedProjectText(path, loaded));
     return static_cast<bool>(loaded);
 }
 
@@ -651,24 +745,55 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
     if (!LoadOrReport(path, trial) || !MayReplaceProject())
         return false;
     // The load replaces the programs only when the whole file is good.
-    if (!LoadOrReport(path, project_))
+    FileStamp stamp;
+    if (!LoadOrReport(path, project_, &stamp))
         return false;
     history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
     settings_.WriteLastProject(path);
-    TakeProjectFile(path);
+    TakeProjectFile(path, std::move(stamp));
     return true;
 }
 
 bool CTavrelDlg::StartFromTemplate(const QString& path) {
     ProjectModel trial;
     trial.screen = project_.screen;
-    if (!LoadOrReport(path, trial) || !MayReplaceProject())
+    if (!LoadOrReport(path, trial))
         return false;
+    const int width = trial.screen.Width;
+    const int height = trial.screen.Height;
+    const bool resized = width != project_.screen.Width || height != project_.screen.Height;
+    // Another screen size is a screen settings change: the card must drive it, and LED.ini
+    // must hold it so the next start and the card agree with the project.
+    if (resized) {
+        const CardLimitCheck fits =
+            CheckScreenSize(project_.screen.cardType, project_.screen.ScanMode, width, height);
+        if (!fits) {
+            prompter_.Inform(this, TemplateSizeRefusedText(width, height, fits.message));
+            return false;
+        }
+    }
+    if (!MayReplaceProject())
+        return false;
+    if (resized) {
+        ScreenParams written = project_.screen;
+        written.Width = width;
+        written.Height = height;
+        if (!settings_.WriteScreenSettings(written)) {
+            prompter_.Inform(
+                this, QCoreApplication::translate("MainWindow",
+                                                  "无法写入 %1，屏幕大小没有改变，模板没有使用。")
+                          .arg(QDir::toNativeSeparators(settings_.FilePath())));
+            return false;
+        }
+    }
     // The template stays as shipped: the show is new and untitled, saved where the operator
-    // says.
+    // says. The scan mode and OE polarity are the wiring of this sign, not the show's.
+    const ScreenParams wiring = project_.screen;
     project_.TakeContentFrom(std::move(trial));
+    project_.screen.ScanMode = wiring.ScanMode;
+    project_.screen.OE = wiring.OE;
     history_.Clear();
     PlaceScreenViewForEditing();
     RebuildTree();
@@ -681,11 +806,46 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSave() {
         return OnSaveAs();
     // The window's own file, not "profile": another window may have opened another project
     // since, and LED.ini may not have taken this one.
-    if (!WriteProject(projectPath_))
+    if (const FileStamp now = StampOfFile(projectPath_, kMaxProjectFileBytes);
+        now != projectStamp_ && now.kind != FileStamp::Kind::kMissing) {
+        // A file deleted since is simply written again: nobody's work is in it.
+        switch (AskAboutChangedFile()) {
+            case Answer::kYes:
+                break;
+            case Answer::kNo:
+                return OnSaveAs();
+            default:
+                return SaveOutcome::kCancelled;
+        }
+    }
+    FileStamp written;
+    if (!WriteProject(projectPath_, &written))
         return SaveOutcome::kWriteFailed;
-    settings_.WriteLastProject(projectPath_);
-    TakeProjectFile(projectPath_);
+    RememberSavedProject(projectPath_);
+    TakeProjectFile(projectPath_, std::move(written));
     return SaveOutcome::kSaved;
+}
+
+Answer CTavrelDlg::AskAboutChangedFile() {
+    const QString question =
+        QCoreApplication::translate("MainWindow",
+                                    "%1 在本窗口打开或保存之后已被其他窗口或程序修改。\n"
+                                    "覆盖它会丢失那些修改。")
+            .arg(projectPath_);
+    return prompter_.AskChoiceOrCancel(this, question,
+                                       QCoreApplication::translate("MainWindow", "覆盖"),
+                                       QCoreApplication::translate("MainWindow", "另存为"));
+}
+
+void CTavrelDlg::RememberSavedProject(const QString& path) {
+    QString error;
+    if (settings_.WriteLastProject(path, &error))
+        return;
+    prompter_.Inform(this,
+                     WithReason(QCoreApplication::translate(
+                                    "MainWindow", "项目已保存，但无法写入 %1，下次启动时不会打开它")
+                                    .arg(settings_.FilePath()),
+                                error));
 }
 
 CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
@@ -703,16 +863,17 @@ CTavrelDlg::SaveOutcome CTavrelDlg::OnSaveAs() {
             QCoreApplication::translate("MainWindow", "文件覆盖询问")) != Answer::kYes) {
         return SaveOutcome::kDeclined;
     }
-    if (!WriteProject(path))
+    FileStamp written;
+    if (!WriteProject(path, &written))
         return SaveOutcome::kWriteFailed;
-    settings_.WriteLastProject(path);
-    TakeProjectFile(path);
+    RememberSavedProject(path);
+    TakeProjectFile(path, std::move(written));
     return SaveOutcome::kSaved;
 }
 
-bool CTavrelDlg::WriteProject(const QString& path) {
+bool CTavrelDlg::WriteProject(const QString& path, FileStamp* written) {
     QString reason;
-    if (SaveProject(project_, path, &reason))
+    if (SaveProject(project_, path, &reason, written))
         return true;
     // A save that did not happen must not pass for one: the previous file is still intact.
     prompter_.Inform(
@@ -730,7 +891,8 @@ void CTavrelDlg::closeEvent(QCloseEvent* event) {
         case Answer::kYes:
             // The operator asked to keep the edits: when they could not be written, the
             // window stays so nothing is lost. Declining the file dialog still closes.
-            if (OnSave() == SaveOutcome::kWriteFailed) {
+            if (const SaveOutcome saved = OnSave();
+                saved == SaveOutcome::kWriteFailed || saved == SaveOutcome::kCancelled) {
                 event->ignore();
                 return;
             }

@@ -15,15 +15,19 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
+#include "i18n/interface_language.h"
 #include "link/byte_stream.h"
 #include "link/card_commands.h"
 #include "link/card_probe.h"
 #include "link/serial_port_list.h"
+#include "model/file_stamp.h"
 #include "model/project_changes.h"
 #include "model/project_model.h"
 #include "model/settings.h"
 #include "ui/common/editor_host.h"
+#include "ui/dialogs/prompter.h"
 #include "ui/undo/project_history.h"
 
 class QAction;
@@ -110,12 +114,15 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // message) when the file cannot be loaded, or when the operator kept the project with
     // unsaved changes.
     bool OpenProjectFile(const QString& path);
-    // Loads path into `into`; a damaged file is reported and false returned.
-    bool LoadOrReport(const QString& path, ProjectModel& into);
-    // Starts an untitled project from a template file, as 新建 does when one is chosen: the
-    // file is checked first, then the project with unsaved changes asked about.
+    // Loads path into `into`; a damaged file is reported and false returned. *read (if given)
+    // gets the stamp of what was read.
+    bool LoadOrReport(const QString& path, ProjectModel& into, FileStamp* read = nullptr);
+    // Starts an untitled project from a template file, as 从模板新建 does when one is chosen:
+    // the file is checked first, and a screen size other than the current one against the
+    // card's range; then the project with unsaved changes asked about, and a new size written
+    // to LED.ini. False (with the reason) when the template was not used.
     bool StartFromTemplate(const QString& path);
-    // Where 新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
+    // Where 从模板新建 finds its templates and 打开 its sample projects (ShippedFolder by default);
     // an empty folder leaves them out.
     void SetShippedFolders(const QString& templates, const QString& examples) {
         templateFolder_ = templates;
@@ -156,6 +163,9 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
 
   private:
     void BuildMenus();
+    // After the menus above: the interface language in use, and the choice for the next start.
+    void BuildLanguageMenu();
+    void ChooseLanguage(std::optional<InterfaceLanguage> language);
     void BuildClientArea();
     void RunCommandNow(int commandId);
     void OnSelectionChanged(QTreeWidgetItem* item);
@@ -169,17 +179,26 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // Before New, Open or a size change replaces a project with unsaved changes: "是否要保存更改".
     // True when it may go (saved, or the operator let the edits go).
     bool MayReplaceProject();
-    // The project now has this file (empty: none) and nothing unsaved.
-    void TakeProjectFile(const QString& path);
+    // The project now has this file (empty: none), whose content as read or written is
+    // `stamp`, and nothing unsaved.
+    void TakeProjectFile(const QString& path, FileStamp stamp = {});
     void RefreshProjectStatus();
 
     void OnNew();
+    void OnNewFromTemplate();
     void OnOpen();
-    // kDeclined: the file dialog was cancelled or the overwrite answer was No.
-    enum class SaveOutcome { kSaved, kDeclined, kWriteFailed };
+    // kDeclined: the file dialog was cancelled or the overwrite answer was No. kCancelled: the
+    // operator cancelled saving over a file another window changed, so nothing may be let go.
+    enum class SaveOutcome { kSaved, kDeclined, kCancelled, kWriteFailed };
     SaveOutcome OnSave();
     SaveOutcome OnSaveAs();
-    bool WriteProject(const QString& path);
+    // Save onto a file another window or program has written since this window read or last
+    // wrote it: kYes to overwrite it, kNo to save as another file, kCancel not to save.
+    Answer AskAboutChangedFile();
+    bool WriteProject(const QString& path, FileStamp* written);
+    // "profile" for the next start; a file that cannot take it is reported, the project
+    // itself being saved.
+    void RememberSavedProject(const QString& path);
     void OnAddProgram();
     void OnAddTextArea(int type);
     void OnAddClock();
@@ -198,6 +217,7 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     Prompter& prompter_;
     ProjectModel project_;
     Settings settings_;
+    FileStamp projectStamp_;
     ProjectChanges changes_{project_};
     ProjectHistory history_{project_};
     QString projectPath_;
