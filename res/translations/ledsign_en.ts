@@ -11,6 +11,10 @@
         <source>LED控制软件</source>
         <translation>LED Sign Controller</translation>
     </message>
+    <message>
+        <source>LED 显示屏编辑与控制</source>
+        <translation>Editing and control of LED signs</translation>
+    </message>
 </context>
 <context>
     <name>AlignToolbar</name>
@@ -557,16 +561,20 @@
         <translation>Picture %1 (%2): this format cannot be shown; left out</translation>
     </message>
     <message>
-        <source>第 %1 张图片（%2）：数据超过 1 MiB，未载入</source>
-        <translation>Picture %1 (%2): more than 1 MiB of data; left out</translation>
-    </message>
-    <message>
         <source>第 %1 张图片（%2）：数据已损坏，未载入</source>
         <translation>Picture %1 (%2): the data is damaged; left out</translation>
     </message>
     <message>
         <source>%1 个隐藏字符不显示，未载入</source>
         <translation>%1 hidden characters are not shown; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：数据或像素超过上限，未载入</source>
+        <translation>Picture %1 (%2): more data or pixels than a picture may have; left out</translation>
+    </message>
+    <message>
+        <source>第 %1 张图片（%2）：文档的图片像素总数已超过上限，未载入</source>
+        <translation>Picture %1 (%2): the document&apos;s pictures already reach the total number of pixels allowed; left out</translation>
     </message>
 </context>
 <context>
@@ -587,10 +595,6 @@
         <translation>LED Sign Controller</translation>
     </message>
     <message>
-        <source>界面语言：en（英文）或 zh（中文）；默认随系统区域设置</source>
-        <translation>interface language: en (English) or zh (Chinese); default: from the system locale</translation>
-    </message>
-    <message>
         <source>要打开的项目文件 (.pro)</source>
         <translation>the project file to open (.pro)</translation>
     </message>
@@ -599,6 +603,10 @@
 </source>
         <translation>ledsign: --lang takes en or zh, not &quot;%1&quot;
 </translation>
+    </message>
+    <message>
+        <source>界面语言：en（英文）或 zh（中文）；默认为编辑器“语言”菜单中所选，未选时随系统区域设置</source>
+        <translation>interface language: en (English) or zh (Chinese); by default the one chosen in the editor&apos;s Language menu, else the system locale&apos;s</translation>
     </message>
 </context>
 <context>
@@ -743,6 +751,10 @@
         <source>查找控制卡(&amp;F)</source>
         <translation>&amp;Find Control Card</translation>
     </message>
+    <message>
+        <source>从模板新建…</source>
+        <translation>New from Template…</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -863,6 +875,30 @@ Overwriting it loses those changes.</translation>
     <message>
         <source>项目已保存，但无法写入 %1，下次启动时不会打开它</source>
         <translation>The project was saved, but %1 could not be written; the next start will not open it</translation>
+    </message>
+    <message>
+        <source>这不是项目文件。</source>
+        <translation>This is not a project file.</translation>
+    </message>
+    <message>
+        <source>文件在第 %1 行损坏。</source>
+        <translation>The file is damaged at line %1.</translation>
+    </message>
+    <message>
+        <source>文件中的项目数据不完整或有错误。</source>
+        <translation>The project data in the file is incomplete or wrong.</translation>
+    </message>
+    <message>
+        <source>模板的屏幕是 %1 × %2，当前控制卡不能驱动这个大小，模板没有使用。请先在“设置屏参”中选择控制卡。</source>
+        <translation>The template&apos;s screen is %1 × %2, which the current control card cannot drive; the template was not used. Choose the card in Screen Parameters first.</translation>
+    </message>
+    <message>
+        <source>没有找到模板。</source>
+        <translation>No templates were found.</translation>
+    </message>
+    <message>
+        <source>无法写入 %1，屏幕大小没有改变，模板没有使用。</source>
+        <translation>Cannot write %1: the screen size is unchanged and the template was not used.</translation>
     </message>
 </context>
 <context>
@@ -1940,6 +1976,25 @@ Overwriting it loses those changes.</translation>
     <message>
         <source>%1（%2 × %3）</source>
         <translation>%1 (%2 × %3)</translation>
+    </message>
+</context>
+<context>
+    <name>Templates</name>
+    <message>
+        <source>欢迎光临</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>价目表</source>
+        <translation>Price List</translation>
+    </message>
+    <message>
+        <source>营业时间</source>
+        <translation>Opening Hours</translation>
+    </message>
+    <message>
+        <source>订餐热线</source>
+        <translation>Order Hotline</translation>
     </message>
 </context>
 <context>

@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, OpenHugeFile_IsCalledTooLargeNotDamaged) {
     }
     prompter_.QueueFile(path);
     w.RunCommand(kCmdOpen);
-    EXPECT_EQ(prompter_.LastText(), QStringLiteral("项目文件太大，无法打开\n文件大于 32 MiB"));
+    EXPECT_EQ(prompter_.LastText(),
+              QStringLiteral("项目文件太大，无法打开\n%1\n文件大于 32 MiB").arg(path));
     EXPECT_TRUE(w.untitled());
 }
 
