@@ -38,6 +38,13 @@ class MqttWatcher {
             }
             mosquitto_subscribe(m, nullptr, watcher->filter_, 1);
         });
+        // Forgotten at the loss too: until it is back, what was seen before the restart must
+        // not pass for news (an "online" seen then says nothing of the agent's new session).
+        mosquitto_disconnect_callback_set(client_, [](mosquitto*, void* self, int) {
+            auto* watcher = static_cast<MqttWatcher*>(self);
+            std::lock_guard lock(watcher->mutex_);
+            watcher->last_.clear();
+        });
         mosquitto_message_callback_set(
             client_, [](mosquitto*, void* self, const mosquitto_message* message) {
                 auto* watcher = static_cast<MqttWatcher*>(self);
