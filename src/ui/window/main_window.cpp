@@ -100,9 +100,10 @@ QString WhatIsWrongWith(const LoadResult& loaded) {
 // The damaged-file message: its first line as ever, then which file and what is wrong.
 QString DamagedProjectText(const QString& path, const LoadResult& loaded) {
     // A file over the bound was never looked at: it is not known to be damaged.
-    const QString headline = loaded.status == LoadStatus::kTooLarge
-                                 ? QCoreApplication::translate("MainWindow", "项目文件太大，无法打开")
-                                 : QCoreApplication::translate("MainWindow", "项目文件已经损坏");
+    const QString headline =
+        loaded.status == LoadStatus::kTooLarge
+            ? QCoreApplication::translate("MainWindow", "项目文件太大，无法打开")
+            : QCoreApplication::translate("MainWindow", "项目文件已经损坏");
     return headline + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n') +
            WhatIsWrongWith(loaded);
 }
