@@ -305,6 +305,10 @@
         <source>文本超过%1个字符，超出的部分没有载入。</source>
         <translation>The text has more than %1 characters; the rest was not loaded.</translation>
     </message>
+    <message>
+        <source>文件 %1 不是 RTF 文档或文本文件</source>
+        <translation>%1 is not an RTF document or a text file</translation>
+    </message>
 </context>
 <context>
     <name>EnterMode</name>

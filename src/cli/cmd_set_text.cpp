@@ -178,6 +178,12 @@ int SetDocument(const SetTextOptions& options, ProjectModel& project, CText& are
         return Fail(QCoreApplication::translate("CmdSetText", "无法读取文件 %1：%2")
                         .arg(options.document, FileReadFailureText(file, kMaxRtfFileBytes)));
     }
+    // Neither an RTF document nor text holds a NUL byte: a picture or another binary file
+    // would otherwise come in as a line of stray characters.
+    if (file.bytes.contains('\0')) {
+        return Fail(QCoreApplication::translate("CmdSetText", "文件 %1 不是 RTF 文档或文本文件")
+                        .arg(options.document));
+    }
     const ImportedText imported = ImportAreaDocument(file.bytes, kMaxChars);
     area.SetRichTextBytes(imported.rtf);
     QStringList notes = ImportNotes(imported.report);

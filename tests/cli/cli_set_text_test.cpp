@@ -101,6 +101,10 @@ TEST(CliSetTextTest, Refusals_LeaveTheProjectAsItWas) {
     ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
     notPicture.write("plain words");
     notPicture.close();
+    QFile notDocument(dir.Path(QStringLiteral("logo.rtf")));
+    ASSERT_TRUE(notDocument.open(QIODevice::WriteOnly));
+    notDocument.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    notDocument.close();
     const QByteArray before = FileBytes(project);
     struct Case {
         QStringList args;
@@ -122,6 +126,7 @@ TEST(CliSetTextTest, Refusals_LeaveTheProjectAsItWas) {
         {{project, "--rtf", dir.Path("missing.rtf")}, 1, "missing.rtf"},
         {{project, "--rtf", dir.Path("missing.rtf"), "--text", "x"}, 2, "--rtf replaces"},
         {{project, "--rtf"}, 2, "--rtf needs a value"},
+        {{project, "--rtf", dir.Path("logo.rtf")}, 1, "logo.rtf"},
     };
     for (const Case& c : cases) {
         const test::CliResult result =
