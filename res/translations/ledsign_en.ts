@@ -63,6 +63,13 @@
     </message>
 </context>
 <context>
+    <name>CDiaSetScrennSys</name>
+    <message>
+        <source>屏参已设置，但无法写入 %1，下次启动时不会保留</source>
+        <translation>The screen settings are applied, but %1 cannot be written: the next start will not keep them</translation>
+    </message>
+</context>
+<context>
     <name>CardCommands</name>
     <message>
         <source>打开串口失败！请检查串口</source>

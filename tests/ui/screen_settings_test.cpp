@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -388,6 +389,21 @@ TEST_F(ScreenSettingsDialogTest, OkStoresEveryValueAndWritesTheScreenKeys) {
     // Same size, same model: the project stays.
     EXPECT_TRUE(applied.empty());
     EXPECT_EQ(afterOkCalls, 1);
+}
+
+// LED.ini that cannot be written (here a folder in its place): the settings still apply, and
+// the operator hears that the next start will not have them.
+TEST_F(ScreenSettingsDialogTest, UnwritableSettingsFile_IsReportedAndTheSettingsStillApply) {
+    ASSERT_TRUE(QDir().mkpath(settings.FilePath()));
+    CDiaSetScrennSys& d = Open();
+    Choose(d.scanList(), 4);
+    d.okButton()->click();
+
+    EXPECT_EQ(screen.ScanMode, 8);
+    EXPECT_EQ(afterOkCalls, 1);
+    EXPECT_TRUE(prompter.LastText().startsWith(QStringLiteral("屏参已设置，但无法写入")))
+        << prompter.LastText().toStdString();
+    EXPECT_TRUE(prompter.LastText().contains(QDir::toNativeSeparators(settings.FilePath())));
 }
 
 TEST_F(ScreenSettingsDialogTest, OkAppliesTheSizeOnlyWhenSizeOrModelChanged) {

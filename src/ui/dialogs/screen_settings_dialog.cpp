@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -260,7 +261,16 @@ void CDiaSetScrennSys::Confirm() {
     ScreenParams written = screen_;
     written.Width = width;
     written.Height = height;
-    settings_.WriteScreenSettings(written);  // a file that cannot be written is not reported
+    // The project takes the settings either way; the operator hears that the next start
+    // will not.
+    if (QString error; !settings_.WriteScreenSettings(written, &error)) {
+        QString text = QCoreApplication::translate("CDiaSetScrennSys",
+                                                   "屏参已设置，但无法写入 %1，下次启动时不会保留")
+                           .arg(QDir::toNativeSeparators(settings_.FilePath()));
+        if (!error.isEmpty())
+            text += QLatin1Char('\n') + error;
+        prompter_.Inform(this, text);
+    }
 
     if (replace && actions_.applyScreenSize)
         actions_.applyScreenSize(width, height);
