@@ -453,7 +453,9 @@ ConsoleServer::Reply ConsoleServer::Picture(const QString& sign) {
                 {}};
     Shown& shown = pictures_[sign];
     if (shown.png.isEmpty() || shown.xml != xml) {
-        shown.png = agent::RenderShowPng(xml);
+        QByteArray png;
+        agent_.RunOnRenderLane([&] { png = agent::RenderShowPng(xml); });
+        shown.png = std::move(png);
         shown.xml = shown.png.isEmpty() ? std::string() : xml;
     }
     if (shown.png.isEmpty())
@@ -509,9 +511,13 @@ void ConsoleServer::Prepare(const QString& sign) {
         return;
     played.makingXml = xml;
     QMetaObject::invokeMethod(animatorContext_, [this, sign, xml = std::move(xml)] {
-        ShowAnimation animation = AnimateShow(xml);
-        // The frames are gone; hand their heap back rather than keep it for the next show.
-        malloc_trim(0);
+        // Played on the agent's render lane: its fonts are loaded there already.
+        ShowAnimation animation;
+        agent_.RunOnRenderLane([&] {
+            animation = AnimateShow(xml);
+            // The frames are gone; hand their heap back rather than keep it for the next show.
+            malloc_trim(0);
+        });
         QMetaObject::invokeMethod(
             this,
             [this, sign, xml, animation = std::move(animation)] {
