@@ -10,9 +10,12 @@
 //   being made answer 503 at once), 0.5-0.6 s after.
 // - live view after a send: 13-22 ms.
 // - memory: 79 MB once every sign's show was played for its preview, 92 MB after the page was
-//   loaded; the agent without the console takes 37 MB with 50 signs (agent_bench). The goal
-//   of 60 MB is not met; probably because the previews and the stills are drawn on two
-//   more threads (the animator, the agent's own), each loading the fonts again.
+//   loaded, when stills and previews were drawn off the render lane. On another machine
+//   (same build): 113 / 125 MB then; 90-100 / 117-128 MB with both drawn on the agent's
+//   render lane. The same agent and signs without the console take 84 MB there, and 89 MB
+//   with the console but no previews: the console's own share is small, most of the figure
+//   is the agent with 50 project files (agent_bench's 37-49 MB is 50 texts over a broker).
+//   The goal of 60 MB is not met.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 

@@ -223,10 +223,11 @@ function makeCard(name) {
 function update(name, state, remote = false) {
   const card = cards.get(name) ?? makeCard(name);
   if (remote && !card.remote) {
-    // Another agent's sign: ordered through the broker; its picture and schedule stay there.
+    // Another agent's sign: ordered through the broker; its schedule stays there, and its
+    // picture is the one its agent publishes (shown once there is one).
     card.remote = true;
     card.root.classList.add('remote');
-    card.root.querySelector('.view').hidden = true;
+    card.root.querySelector('.view').hidden = !card.remotePicture;
     card.root.querySelector('.schedule').hidden = true;
   }
   card.state = state;
@@ -252,6 +253,18 @@ function update(name, state, remote = false) {
     play(card, key);
   }
   root.dataset.picture = key;
+}
+
+// Another agent's sign: the picture its agent published, fetched again at each new one.
+function showRemotePicture(name, serial) {
+  const card = cards.get(name);
+  if (!card) return;
+  card.remotePicture = serial ?? 0;
+  const view = card.root.querySelector('.view');
+  view.hidden = !serial;
+  if (serial)
+    card.root.querySelector('.screen').src =
+      `/api/signs/${encodeURIComponent(name)}/screen.png?v=${serial}`;
 }
 
 // Plays the show as the editor's preview does, from the frames the agent made of it; the
@@ -299,6 +312,10 @@ function listen() {
     const { name, state, remote } = JSON.parse(event.data);
     update(name, state, remote);
   });
+  events.addEventListener('picture', event => {
+    const { name, picture } = JSON.parse(event.data);
+    showRemotePicture(name, picture);
+  });
   events.addEventListener('gone', event => {
     const { name } = JSON.parse(event.data);
     cards.get(name)?.root.remove();
@@ -315,7 +332,10 @@ async function start() {
   effects = info.effects ?? [];
   localise(document.querySelector('header'));
   const signs = await (await fetch('/api/signs', { credentials: 'same-origin' })).json();
-  for (const sign of signs.signs) update(sign.name, sign.state, sign.remote);
+  for (const sign of signs.signs) {
+    update(sign.name, sign.state, sign.remote);
+    if (sign.picture) showRemotePicture(sign.name, sign.picture);
+  }
   listen();
 }
 

@@ -595,6 +595,10 @@ void Agent::PublishState(Sign& sign, bool agentOnline) {
         PublishPicture(sign, false);
 }
 
+void Agent::RunOnRenderLane(const std::function<void()>& work) {
+    renderLane_.Run(work);
+}
+
 void Agent::PublishPicture(Sign& sign, bool always) {
     quint64 serial = 0;
     const QByteArray png = sign.worker->Picture(&serial);

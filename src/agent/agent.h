@@ -67,6 +67,10 @@ class Agent : public QObject {
     // card (empty before any send) and the schedule it runs. Agent's thread.
     std::string ShownXml(const QString& signName) const;
     Schedule ScheduleOf(const QString& signName) const;
+    // Runs `work` on the lane that compiles the signs' shows and returns when it is done, so
+    // whatever else draws shows (the console's pictures) loads the fonts there, not once more
+    // on a thread of its own. Any thread, until Shutdown().
+    void RunOnRenderLane(const std::function<void()>& work);
 
   signals:
     // A sign's state document changed (also without a broker). Agent's thread.

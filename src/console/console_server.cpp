@@ -89,6 +89,12 @@ ConsoleServer::ConsoleServer(agent::Agent& agent, const agent::AgentConfig& conf
       access_(config.http) {
     connect(&agent_, &agent::Agent::stateChanged, this, &ConsoleServer::OnStateChanged);
     connect(&fleet_, &FleetView::stateChanged, this, &ConsoleServer::OnStateChanged);
+    connect(&fleet_, &FleetView::pictureChanged, this, [this](const QString& sign, quint64 serial) {
+        QJsonObject event{{QStringLiteral("name"), sign}};
+        if (serial)
+            event[QStringLiteral("picture")] = static_cast<qint64>(serial);
+        SendEvent("picture", JsonBody(event));
+    });
     // Upgrades are answered by the library on any path; the console has no WebSocket, so
     // they are closed rather than left to pile up.
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -283,8 +289,11 @@ QJsonObject ConsoleServer::SignJson(const QString& name) const {
     const QByteArray state = own ? agent_.StateOf(name) : fleet_.StateOf(name);
     QJsonObject sign{{QStringLiteral("name"), name},
                      {QStringLiteral("state"), QJsonDocument::fromJson(state).object()}};
-    if (!own)
+    if (!own) {
         sign[QStringLiteral("remote")] = true;
+        if (const quint64 serial = fleet_.PictureSerial(name))
+            sign[QStringLiteral("picture")] = static_cast<qint64>(serial);
+    }
     return sign;
 }
 
@@ -312,13 +321,17 @@ ConsoleServer::Reply ConsoleServer::SignRoute(const QHttpServerRequest& request,
     if (path.size() == 2 && what == QStringLiteral("screen.png")) {
         if (method != Method::Get)
             return wrongMethod("GET");
-        if (remote)
-            return error(404, QStringLiteral("the picture of \"%1\" is served by its own agent "
-                                             "(%2)")
-                                  .arg(sign, QJsonDocument::fromJson(fleet_.StateOf(sign))
-                                                 .object()
-                                                 .value(QStringLiteral("agent"))
-                                                 .toString()));
+        if (remote) {
+            const QByteArray png = fleet_.PictureOf(sign);
+            if (png.isEmpty())
+                return error(404, QStringLiteral("the agent of \"%1\" (%2) has published no "
+                                                 "picture of it")
+                                      .arg(sign, QJsonDocument::fromJson(fleet_.StateOf(sign))
+                                                     .object()
+                                                     .value(QStringLiteral("agent"))
+                                                     .toString()));
+            return {200, "image/png", png, {}};
+        }
         return Picture(sign);
     }
     if (path.size() == 2 &&
@@ -453,7 +466,9 @@ ConsoleServer::Reply ConsoleServer::Picture(const QString& sign) {
                 {}};
     Shown& shown = pictures_[sign];
     if (shown.png.isEmpty() || shown.xml != xml) {
-        shown.png = agent::RenderShowPng(xml);
+        QByteArray png;
+        agent_.RunOnRenderLane([&] { png = agent::RenderShowPng(xml); });
+        shown.png = std::move(png);
         shown.xml = shown.png.isEmpty() ? std::string() : xml;
     }
     if (shown.png.isEmpty())
@@ -509,9 +524,13 @@ void ConsoleServer::Prepare(const QString& sign) {
         return;
     played.makingXml = xml;
     QMetaObject::invokeMethod(animatorContext_, [this, sign, xml = std::move(xml)] {
-        ShowAnimation animation = AnimateShow(xml);
-        // The frames are gone; hand their heap back rather than keep it for the next show.
-        malloc_trim(0);
+        // Played on the agent's render lane: its fonts are loaded there already.
+        ShowAnimation animation;
+        agent_.RunOnRenderLane([&] {
+            animation = AnimateShow(xml);
+            // The frames are gone; hand their heap back rather than keep it for the next show.
+            malloc_trim(0);
+        });
         QMetaObject::invokeMethod(
             this,
             [this, sign, xml, animation = std::move(animation)] {

@@ -24,8 +24,10 @@ bool FleetView::Start(QString* why) {
     // No will: this session speaks for no sign, and its going away tells nobody anything.
     session_ = std::make_unique<agent::MqttSession>(
         config_.broker, config_.agentId + QStringLiteral("-console"), QString(), QByteArray());
-    connect(session_.get(), &agent::MqttSession::connected, this,
-            [this] { session_->Subscribe(config_.prefix + QStringLiteral("/+/state")); });
+    connect(session_.get(), &agent::MqttSession::connected, this, [this] {
+        session_->Subscribe(config_.prefix + QStringLiteral("/+/state"));
+        session_->Subscribe(config_.prefix + QStringLiteral("/+/picture"));
+    });
     connect(session_.get(), &agent::MqttSession::messageReceived, this,
             [this](const QString& topic, const QByteArray& payload, bool) {
                 OnMessage(topic, payload);
@@ -41,20 +43,48 @@ QStringList FleetView::Names() const {
 
 void FleetView::OnMessage(const QString& topic, const QByteArray& payload) {
     const QString head = config_.prefix + u'/';
-    if (!topic.startsWith(head) || !topic.endsWith(QStringLiteral("/state")))
+    if (!topic.startsWith(head))
         return;
-    const QString sign = topic.mid(head.size(), topic.size() - head.size() - 6);
+    const QString rest = topic.mid(head.size());
+    const qsizetype slash = rest.indexOf(u'/');
+    const QString sign = rest.left(slash);
+    const QString leaf = slash < 0 ? QString() : rest.mid(slash + 1);
     if (!agent::IsTopicLevel(sign) || sign == QStringLiteral("group") ||
         sign == QStringLiteral("agent") || own_.contains(sign))
         return;
+    if (leaf == QStringLiteral("picture")) {
+        OnPicture(sign, payload);
+        return;
+    }
+    if (leaf != QStringLiteral("state"))
+        return;
     if (payload.isEmpty() || !QJsonDocument::fromJson(payload).isObject()) {
-        // An empty retained message takes a sign off the broker.
+        // An empty retained message takes a sign off the broker, and its picture with it.
+        pictures_.remove(sign);
         if (states_.remove(sign))
             emit stateChanged(sign, {});
         return;
     }
     states_[sign] = payload;
     emit stateChanged(sign, payload);
+}
+
+void FleetView::OnPicture(const QString& sign, const QByteArray& payload) {
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    // Only what a browser may be given as image/png, and bounded: the broker is not trusted
+    // to hold the size down.
+    if (payload.isEmpty() || payload.size() > kMaxPictureBytes ||
+        !payload.startsWith(kPngSignature)) {
+        if (pictures_.remove(sign))
+            emit pictureChanged(sign, 0);
+        return;
+    }
+    Picture& picture = pictures_[sign];
+    if (picture.png == payload)
+        return;
+    picture.png = payload;
+    picture.serial = ++pictureSerial_;
+    emit pictureChanged(sign, picture.serial);
 }
 
 QString FleetView::Order(const QString& sign, Verb verb, const QByteArray& payload,

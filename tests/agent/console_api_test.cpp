@@ -529,9 +529,85 @@ TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) 
     EXPECT_EQ(Transfers(hall), 0);
     // Checked here as there, so a bad order is refused at once.
     EXPECT_EQ(http_.Post("/api/signs/yard/notice", R"({"seconds": 5})").status, 422);
-    EXPECT_EQ(http_.Get("/api/signs/yard/screen.png").status, 404);
     EXPECT_TRUE(agent_.Log().contains(
         QStringLiteral("sign yard: text from http loopback (127.0.0.1), through the broker")));
+}
+
+// Another agent's sign shows, through this console, the picture its agent publishes; a
+// picture that is no PNG or too large is not served, and the picture goes with the sign.
+TEST_F(ConsoleApiTest, OtherAgentsSign_ShowsThePictureItsAgentPublishes) {
+    MosquittoBroker broker;
+    if (!broker.available())
+        GTEST_SKIP() << "mosquitto is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(broker.Start());
+    MqttWatcher watcher(broker.port(), QStringLiteral("#"));
+    SimCard hall, yard;
+    AgentProcess other;
+    TempDir otherHome;
+    other.Start({"--broker", broker.url(), "--prefix", "test", "--agent-id", "far", "--sign",
+                 Sign("yard", yard)},
+                otherHome);
+    ASSERT_TRUE(watcher.WaitFor(QStringLiteral("test/agent/far/status"),
+                                [](const QByteArray& p) { return p == "online"; }));
+    Start({Sign("hall", hall)}, {"--broker", broker.url(), "--prefix", "test", "--agent-id", "near",
+                                 "--http", "127.0.0.1:0"});
+    const auto pictureServed = [&](const QByteArray& png) {
+        for (int i = 0; i < 200; i += 1, QThread::msleep(50)) {
+            const auto reply = http_.Get("/api/signs/yard/screen.png");
+            if (reply.status == 200 && reply.body == png)
+                return true;
+        }
+        return false;
+    };
+    QJsonArray listed;
+    for (int i = 0; i < 200 && listed.size() < 2; i += 1, QThread::msleep(50))
+        listed = http_.Get("/api/signs").json()["signs"].toArray();
+    ASSERT_EQ(listed.size(), 2) << agent_.Log().toStdString();
+
+    ASSERT_EQ(http_.Post("/api/signs/yard/text", R"({"text": "from afar"})").status, 202);
+    ASSERT_TRUE(WaitState(QStringLiteral("yard"), [](const QJsonObject& s) {
+        return Showing(s) == "from afar" && Settled(s);
+    }));
+    QByteArray published;
+    ASSERT_TRUE(watcher.WaitFor(QStringLiteral("test/yard/picture"), [&](const QByteArray& p) {
+        published = p;
+        return p.startsWith("\x89PNG");
+    }));
+    // What the other agent published is what this console serves, and it is yard's card.
+    EXPECT_TRUE(pictureServed(published));
+    EXPECT_EQ(LiveView(QStringLiteral("yard")), CardPicture(yard));
+    const QJsonArray signs = http_.Get("/api/signs").json()["signs"].toArray();
+    ASSERT_EQ(signs.size(), 2);
+    EXPECT_GT(signs[1].toObject()["picture"].toInteger(), 0);
+
+    struct Case {
+        const char* what;
+        QByteArray payload;
+    };
+    const QByteArray png(published);
+    const Case refused[] = {
+        {"not a PNG", "<html>not a picture</html>"},
+        {"over 2 MiB", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(2 * 1024 * 1024, 'x')},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        watcher.Publish(QStringLiteral("test/yard/picture"), png, true);
+        ASSERT_TRUE(pictureServed(png));
+        watcher.Publish(QStringLiteral("test/yard/picture"), c.payload, true);
+        int status = 200;
+        for (int i = 0; i < 200 && status == 200; i += 1, QThread::msleep(50))
+            status = http_.Get("/api/signs/yard/screen.png").status;
+        EXPECT_EQ(status, 404);
+    }
+    watcher.Publish(QStringLiteral("test/yard/picture"), png, true);
+    ASSERT_TRUE(pictureServed(png));
+    // The sign taken off the broker takes its picture with it.
+    other.Terminate();
+    watcher.Publish(QStringLiteral("test/yard/state"), QByteArray(), true);
+    int status = 200;
+    for (int i = 0; i < 200 && status != 404; i += 1, QThread::msleep(50))
+        status = http_.Get("/api/signs/yard/screen.png").status;
+    EXPECT_EQ(status, 404);
 }
 
 }  // namespace
