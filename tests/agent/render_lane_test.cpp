@@ -49,11 +49,18 @@ TEST(RenderLaneTest, WorkFromManyThreads_RunsOnFewLaneThreadsAndAllIsDone) {
     std::atomic<int> mostAtOnce{0};
     std::atomic<int> done{0};
     std::vector<std::thread> signs;
-    std::set<std::thread::id> callers;
+    // Marked on the callers' own threads: their ids may be reused by lane threads started
+    // after a caller has ended, so ids cannot tell them apart.
+    static thread_local bool onCaller = false;
+    std::atomic<int> ranOnCaller{0};
+    const std::thread::id mainThread = std::this_thread::get_id();
     for (int i = 0; i < 8; ++i) {
         signs.emplace_back([&] {
+            onCaller = true;
             for (int k = 0; k < 20; ++k) {
                 lane.Run([&] {
+                    if (onCaller || std::this_thread::get_id() == mainThread)
+                        ++ranOnCaller;
                     const int now = running.fetch_add(1) + 1;
                     int most = mostAtOnce.load();
                     while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
@@ -69,18 +76,13 @@ TEST(RenderLaneTest, WorkFromManyThreads_RunsOnFewLaneThreadsAndAllIsDone) {
             }
         });
     }
-    for (std::thread& sign : signs) {
-        callers.insert(sign.get_id());
+    for (std::thread& sign : signs)
         sign.join();
-    }
     EXPECT_EQ(done, 8 * 20);
     EXPECT_LE(mostAtOnce, RenderLane::kMaxThreads);
     EXPECT_LE(static_cast<int>(ranOn.size()), RenderLane::kMaxThreads);
     EXPECT_LE(lane.Threads(), RenderLane::kMaxThreads);
-    for (const std::thread::id& id : ranOn) {
-        EXPECT_FALSE(callers.count(id));
-        EXPECT_NE(id, std::this_thread::get_id());
-    }
+    EXPECT_EQ(ranOnCaller, 0);
 }
 
 TEST(RenderLaneTest, LongWorkOfOneSign_DoesNotHoldUpAnotherSign) {
