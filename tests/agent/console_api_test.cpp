@@ -68,6 +68,15 @@ class ConsoleApiTest : public testing::Test {
     // The last show the card received, drawn as the sign shows it, each dot enlarged as the
     // live view enlarges it.
     static QImage CardPicture(SimCard& card) {
+        // The agent counts a send done at the last acknowledgement; the card takes the
+        // transfer as complete only when the end byte arrives a moment later.
+        const bool settled = card.host().WaitUntil(
+            [](const cardsim::CardSimulator& c) {
+                return c.transfersCompleted() > 0 && !c.transferUnderway();
+            },
+            kCardWait);
+        if (!settled)
+            return {};
         const auto transfer = card.host().Inspect(
             [](const cardsim::CardSimulator& c) { return c.transfers().back(); });
         const DecodedCardImage image = DecodeCardImage(transfer.param, transfer.dots);

@@ -119,7 +119,7 @@ TEST_F(MultiSendDialogTest, RememberedSignsOffered_SearchChecksAnsweringCards_Ro
     EXPECT_EQ(dialog.summaryLabel()->text(), "2 个显示屏发送完成，1 个发送失败");
     EXPECT_TRUE(dialog.closeButton()->isEnabled());
     for (SimCard* card : {&onTerminal, &onTcp})
-        EXPECT_EQ(card->host().Inspect([](auto& c) { return c.transfersCompleted(); }), 1);
+        EXPECT_TRUE(card->host().WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
 }
 
 TEST_F(MultiSendDialogTest, NothingChecked_SaysSoAndSendsNothing) {
@@ -157,7 +157,7 @@ TEST_F(MultiSendDialogTest, AddedLine_IsCheckedAndSentTo_ButNotRemembered) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, kEndWaitMs));
     EXPECT_EQ(ended.first().first().toInt(), 0)
         << dialog.signTable()->item(1, 2)->text().toStdString();
-    EXPECT_EQ(onTcp.host().Inspect([](auto& c) { return c.transfersCompleted(); }), 1);
+    EXPECT_TRUE(onTcp.host().WaitUntil([](auto& c) { return c.transfersCompleted() == 1; }));
     EXPECT_EQ(project_.sendPorts, std::vector<int>{1}) << "a made-up number means nothing later";
 }
 

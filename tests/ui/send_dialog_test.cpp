@@ -111,6 +111,9 @@ TEST_F(SendDialogTest, Success_ShowsLastFrameFullBarAndDoneButton_CardHoldsThePr
     EXPECT_EQ(Button().text(), QStringLiteral("发送完成，关闭"));
     EXPECT_EQ(Button().accessibleName(), Button().text());
 
+    // The end byte follows the last acknowledgement, so the card may count the transfer a moment
+    // after the dialog has ended.
+    ASSERT_TRUE(card.host().WaitUntil([](const auto& c) { return c.transfersCompleted() >= 1; }));
     const auto received = card.host().Inspect([](const cardsim::CardSimulator& c) {
         return c.transfersCompleted() == 1 ? c.transfers().back() : cardsim::ReceivedTransfer{};
     });
@@ -200,7 +203,7 @@ TEST_F(SendDialogTest, CloseWhileSending_IsRefusedWithWaitMessageAndTheSendGoesO
 
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(EndState(), kTransferSucceeded);
-    EXPECT_EQ(card.host().Inspect([](const auto& c) { return c.transfersCompleted(); }), 1);
+    EXPECT_TRUE(card.host().WaitUntil([](const auto& c) { return c.transfersCompleted() == 1; }));
 
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible()) << "Escape does nothing after the send either";

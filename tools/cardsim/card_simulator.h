@@ -117,6 +117,8 @@ class CardSimulator {
     // The most recent completed transfers, oldest first (only the last few are kept).
     const std::vector<ReceivedTransfer>& transfers() const { return transfers_; }
     int transfersCompleted() const { return transfersCompleted_; }
+    // Blocks have arrived but the end of the exchange has not.
+    bool transferUnderway() const { return transfer_.has_value(); }
 
   private:
     enum class State {
