@@ -2,8 +2,8 @@
 # compiled once per target, or once for a group of targets whose compile flags agree (REUSE_FROM).
 # A layer gets only the headers it may include: the model QtCore, the link layer no Qt at all.
 # ccache caches the translation units that use them (CCACHE_SLOPPINESS in the top CMakeLists).
-# On in the release preset, which scripts/run builds; off by default until the test and fuzz
-# builds have been checked with it (configure with -DLEDSIGN_PCH=ON to try).
+# On in the dev, asan and release presets; off in bench and fuzz, whose builds then show an
+# include a file forgot.
 option(LEDSIGN_PCH "Precompile the standard and Qt headers each layer includes" OFF)
 
 set(LEDSIGN_PCH_STD <algorithm> <cstdint> <functional> <memory> <optional> <string>
