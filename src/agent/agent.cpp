@@ -466,6 +466,11 @@ std::string Agent::ShownXml(const QString& signName) const {
     return sign ? sign->worker->ShownXml() : std::string();
 }
 
+std::optional<int> Agent::CardTypeOf(const QString& signName) const {
+    const Sign* sign = FindSign(signName);
+    return sign ? sign->worker->CardType() : std::nullopt;
+}
+
 Schedule Agent::ScheduleOf(const QString& signName) const {
     const Sign* sign = FindSign(signName);
     return sign && sign->shows ? sign->shows->schedule() : Schedule();

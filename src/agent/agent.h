@@ -67,6 +67,8 @@ class Agent : public QObject {
     // card (empty before any send) and the schedule it runs. Agent's thread.
     std::string ShownXml(const QString& signName) const;
     Schedule ScheduleOf(const QString& signName) const;
+    // The model of the sign's card (configured or answered by the card); none while unknown.
+    std::optional<int> CardTypeOf(const QString& signName) const;
     // Runs `work` on the lane that compiles the signs' shows and returns when it is done, so
     // whatever else draws shows (the console's pictures) loads the fonts there, not once more
     // on a thread of its own. Any thread, until Shutdown().

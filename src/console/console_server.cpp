@@ -19,6 +19,7 @@
 #include "agent/agent_log.h"
 #include "agent/live_view.h"
 #include "i18n/interface_language.h"
+#include "model/screen_params.h"
 #include "render/enter_mode.h"
 #include "schedule_json.h"
 
@@ -464,12 +465,16 @@ ConsoleServer::Reply ConsoleServer::Picture(const QString& sign) {
                 JsonBody({{QStringLiteral("error"),
                            QStringLiteral("nothing was sent to this sign yet")}}),
                 {}};
+    // Drawn for the sign's own card: the models differ in the screens they take and in where
+    // the clock goes. A show on a card was sent with its model known.
+    const int cardType = agent_.CardTypeOf(sign).value_or(kCardKvS1);
     Shown& shown = pictures_[sign];
-    if (shown.png.isEmpty() || shown.xml != xml) {
+    if (shown.png.isEmpty() || shown.xml != xml || shown.cardType != cardType) {
         QByteArray png;
-        agent_.RunOnRenderLane([&] { png = agent::RenderShowPng(xml); });
+        agent_.RunOnRenderLane([&] { png = agent::RenderShowPngFor(xml, cardType); });
         shown.png = std::move(png);
         shown.xml = shown.png.isEmpty() ? std::string() : xml;
+        shown.cardType = cardType;
     }
     if (shown.png.isEmpty())
         return {500,
@@ -547,6 +552,13 @@ void ConsoleServer::Prepare(const QString& sign) {
     });
 }
 
+bool ConsoleServer::HasWatchers() {
+    std::erase_if(events_, [](const QPointer<QTcpSocket>& socket) {
+        return !socket || socket->state() != QAbstractSocket::ConnectedState;
+    });
+    return !events_.empty();
+}
+
 void ConsoleServer::OpenEvents(QTcpSocket* socket) {
     events_.push_back(socket);
 }
@@ -555,9 +567,7 @@ void ConsoleServer::OpenEvents(QTcpSocket* socket) {
 void ConsoleServer::SendEvent(const QByteArray& event, const QByteArray& data) {
     const QByteArray message = event.isEmpty() ? QByteArray(": alive\n\n")
                                                : "event: " + event + "\ndata: " + data + "\n\n";
-    std::erase_if(events_, [](const QPointer<QTcpSocket>& socket) {
-        return !socket || socket->state() != QAbstractSocket::ConnectedState;
-    });
+    HasWatchers();
     for (const QPointer<QTcpSocket>& socket : events_)
         socket->write(message);
 }
@@ -567,7 +577,9 @@ void ConsoleServer::OnStateChanged(const QString& sign, const QByteArray& state)
         SendEvent("gone", JsonBody({{QStringLiteral("name"), sign}}));
         return;
     }
-    if (agent_.SignNames().contains(sign))
+    // Played ahead only while a page is open: with nobody watching, fifty signs would each
+    // be played for half a minute of show at every change, for nothing.
+    if (agent_.SignNames().contains(sign) && HasWatchers())
         Prepare(sign);
     QJsonObject event{{QStringLiteral("name"), sign},
                       {QStringLiteral("state"), QJsonDocument::fromJson(state).object()}};

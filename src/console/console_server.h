@@ -78,6 +78,8 @@ class ConsoleServer : public QAbstractHttpServer {
     Reply Picture(const QString& sign);
     QJsonObject SignJson(const QString& name) const;
     void OpenEvents(QTcpSocket* socket);
+    // A page is following the events; forgets the streams that ended.
+    bool HasWatchers();
     void SendEvent(const QByteArray& event, const QByteArray& data);
     void OnStateChanged(const QString& sign, const QByteArray& state);
 
@@ -92,6 +94,7 @@ class ConsoleServer : public QAbstractHttpServer {
     std::vector<QPointer<QTcpSocket>> events_;
     struct Shown {
         std::string xml;
+        int cardType = 0;
         QByteArray png;
     };
     struct Played {
