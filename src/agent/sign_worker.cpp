@@ -220,12 +220,6 @@ QByteArray SignWorker::Picture(quint64* serial) const {
     return picture_;
 }
 
-std::optional<int> SignWorker::CardType() const {
-    QMutexLocker lock(&mutex_);
-    const int type = CardTypeFromName(report_.cardName);
-    return type >= 0 ? std::optional<int>(type) : std::nullopt;
-}
-
 SignReport SignWorker::Report() const {
     QMutexLocker lock(&mutex_);
     return report_;

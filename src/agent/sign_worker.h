@@ -85,10 +85,6 @@ class SignWorker : public QObject {
     // sign's screen; empty before anything was sent. Any thread.
     std::string ShownXml() const;
 
-    // The card's model: the configured one, else what the card answered; none while
-    // unknown. Any thread.
-    std::optional<int> CardType() const;
-
     // The screen for texts and notices when no project says otherwise. Any thread.
     ScreenParams SignScreen() const;
 

@@ -17,9 +17,7 @@
 #include <QWebSocket>
 
 #include "agent/agent_log.h"
-#include "agent/live_view.h"
 #include "i18n/interface_language.h"
-#include "model/screen_params.h"
 #include "render/enter_mode.h"
 #include "schedule_json.h"
 
@@ -458,30 +456,32 @@ ConsoleServer::Reply ConsoleServer::OrderReply(const QString& sign, Verb verb,
 }
 
 ConsoleServer::Reply ConsoleServer::Picture(const QString& sign) {
-    const std::string xml = agent_.ShownXml(sign);
-    if (xml.empty())
+    // Drawn by the sign's worker after each show its card took, for the card's own model: the
+    // agent's thread never waits here for a drawing.
+    quint64 serial = 0;
+    const QByteArray png = agent_.PictureOf(sign, &serial);
+    if (serial == 0 && !agent_.ShownXml(sign).empty()) {
+        // The card has just taken its first show; the worker is drawing it.
+        Reply reply{
+            503,
+            {},
+            JsonBody({{QStringLiteral("error"), QStringLiteral("the picture is being made")}}),
+            {}};
+        reply.headers.emplaceBack("Retry-After", "1");
+        return reply;
+    }
+    if (serial == 0)
         return {404,
                 {},
                 JsonBody({{QStringLiteral("error"),
                            QStringLiteral("nothing was sent to this sign yet")}}),
                 {}};
-    // Drawn for the sign's own card: the models differ in the screens they take and in where
-    // the clock goes. A show on a card was sent with its model known.
-    const int cardType = agent_.CardTypeOf(sign).value_or(kCardKvS1);
-    Shown& shown = pictures_[sign];
-    if (shown.png.isEmpty() || shown.xml != xml || shown.cardType != cardType) {
-        QByteArray png;
-        agent_.RunOnRenderLane([&] { png = agent::RenderShowPngFor(xml, cardType); });
-        shown.png = std::move(png);
-        shown.xml = shown.png.isEmpty() ? std::string() : xml;
-        shown.cardType = cardType;
-    }
-    if (shown.png.isEmpty())
+    if (png.isEmpty())
         return {500,
                 {},
                 JsonBody({{QStringLiteral("error"), QStringLiteral("the show cannot be drawn")}}),
                 {}};
-    return {200, "image/png", shown.png, {}};
+    return {200, "image/png", png, {}};
 }
 
 ConsoleServer::Reply ConsoleServer::Animation(const QString& sign, bool strip) {

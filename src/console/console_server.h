@@ -92,11 +92,6 @@ class ConsoleServer : public QAbstractHttpServer {
     bool tls_ = false;
     QString host_;
     std::vector<QPointer<QTcpSocket>> events_;
-    struct Shown {
-        std::string xml;
-        int cardType = 0;
-        QByteArray png;
-    };
     struct Played {
         std::string xml;
         ShowAnimation animation;
@@ -110,7 +105,6 @@ class ConsoleServer : public QAbstractHttpServer {
     QThread animator_;
     QObject* animatorContext_ = nullptr;  // lives on animator_
     QHash<QString, Played> animations_;   // the last show played of each sign
-    QHash<QString, Shown> pictures_;      // the last picture made of each sign's show
 };
 
 }  // namespace ledsign::console
