@@ -578,6 +578,21 @@ TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) 
     EXPECT_EQ(Transfers(hall), 0);
     // Checked here as there, so a bad order is refused at once.
     EXPECT_EQ(http_.Post("/api/signs/yard/notice", R"({"seconds": 5})").status, 422);
+    // A schedule through the broker: its next switch comes back in the state its agent
+    // publishes; the entries themselves stay with that agent.
+    ASSERT_EQ(
+        http_
+            .Put(
+                "/api/signs/yard/schedule",
+                R"({"entries": [{"name": "day", "days": ["mon","tue","wed","thu","fri","sat","sun"], "from": "00:00", "to": "23:59", "text": "all day"}]})")
+            .status,
+        202);
+    ASSERT_TRUE(WaitState(QStringLiteral("yard"), [](const QJsonObject& s) {
+        return s["schedule"]["next_switch"].isString() && s["schedule"]["active"] == "day";
+    })) << QJsonDocument(State(QStringLiteral("yard"))).toJson().toStdString();
+    const HttpReply schedule = http_.Get("/api/signs/yard/schedule");
+    EXPECT_EQ(schedule.status, 404);
+    EXPECT_TRUE(schedule.error().contains(QStringLiteral("its own agent")));
     EXPECT_TRUE(agent_.Log().contains(
         QStringLiteral("sign yard: text from http loopback (127.0.0.1), through the broker")));
 }
