@@ -31,9 +31,11 @@
 //     had one thread (72 MB with three). Shared libraries take about 25 MB of any figure.
 //   - the stills: drawn on request from the main thread and cached per sign; now the
 //     picture each sign's worker draws after a send (also what goes to the broker) is served.
-//   The goal of 60 MB is met with the page open once the lane is down to one thread; just
-//   after a page opens (previews played beside the stills and sends) the lane may run a
-//   second thread with its own fonts for 10 s: 66-70 MB then.
+//   The goal of 60 MB is met with the page open and the lane on one thread (run alone, the
+//   memory benchmark gives 53.7 / 56.3 / 56.3 MB). A send while a page is open and a preview
+//   holds the lane starts a second lane thread with its own fonts, which ends 10 s later:
+//   66-70 MB meanwhile (the figure just after the page, when the live-view benchmark's sends
+//   ran less than 10 s before).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
