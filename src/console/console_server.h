@@ -7,7 +7,8 @@
 //   GET  /api/openapi.json              the API's description
 //   GET  /api/signs                     every sign with its state
 //   GET  /api/signs/{name}              one sign
-//   GET  /api/signs/{name}/screen.png   the page the card shows now
+//   GET  /api/signs/{name}/screen.png   the page the card shows now, drawn by the sign's
+//                                       worker after each show (503 while the first is)
 //   GET  /api/signs/{name}/preview.json the show played as the preview plays it: frame size
 //                                       and durations; preview.png holds the frames (503
 //                                       while it is being made: ask again after a second)
