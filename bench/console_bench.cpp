@@ -6,27 +6,50 @@
 // Goals: load < 1 s, live view < 200 ms after the send completes, memory < 60 MB.
 //
 // Figures (Release, 2 shared cores, simulated cards, single_line.pro on every sign):
-// - page load with 50 signs: 0.97 s the first time (stills made on request, previews still
-//   being made answer 503 at once), 0.5-0.6 s after.
-// - live view after a send: 13-22 ms.
-// - memory: 79 MB once every sign's show was played for its preview, 92 MB after the page was
-//   loaded, when stills and previews were drawn off the render lane. On another machine
-//   (same build): 113 / 125 MB then; 90-100 / 117-128 MB with both drawn on the agent's
-//   render lane. The same agent and signs without the console take 84 MB there, and 89 MB
-//   with the console but no previews: the console's own share is small, most of the figure
-//   is the agent with 50 project files (agent_bench's 37-49 MB is 50 texts over a broker).
-//   The goal of 60 MB is not met.
+// - page load with 50 signs: 0.19-0.23 s the first time, about 0.2 s after (stills are the
+//   pictures the signs' workers drew after each send; previews still being made answer 503
+//   at once). Before: 0.46-0.97 s the first time, 0.5-0.6 s after.
+// - live view after a send: 42-79 ms (the worker draws the picture before it reports the
+//   send, on the lane, which also plays previews while a page is open: a drawing may wait up
+//   to 200 ms for a second lane thread). Before: 12-22 ms.
+// - memory, Rss: before the page (every card just took its project) / just after the page
+//   loaded everything / the page still open once the render lane's extra threads ended:
+//   now 53.7-54.7 / 55.7-69.7 / 55.7-57.3 MB; before 91-96 / 125-138 / 135-138 MB (same
+//   machine and bench). Where it went (smaps, heaptrack):
+//   - the fonts are mapped once a drawing thread (Qt keeps font engines per thread): about
+//     20 MB resident a thread for this project's three CJK faces. The render lane started a
+//     thread whenever work was queued while all were busy, so the start (50 compiles) had all
+//     four; now a thread starts only when every thread has been held 200 ms by one work (500
+//     ms by its first, which loads the fonts), and extra threads end after 10 s idle.
+//   - glibc heaps: one a thread up to 16, each keeping what its thread freed: 58 MB of heaps,
+//     22 MB with one heap; the agent now asks for two (M_ARENA_MAX).
+//   - the previews: 50 strips of 256 x 7808 dots as RGB PNG, 158 kB each held in buffers
+//     grown to 257 kB (13 MB), drawn through a 13 MB RGB32 strip each time; now a bit a dot
+//     (lit or dark) as a 1-bit PNG of 18 kB, squeezed (under 1 MB for all), made through 1
+//     byte a dot. They are also played only while a page is open.
+//   - the agent alone with the same 50 signs and projects, no console: 52 MB once its lane
+//     had one thread (72 MB with three). Shared libraries take about 25 MB of any figure.
+//   - the stills: drawn on request from the main thread and cached per sign; now the
+//     picture each sign's worker draws after a send (also what goes to the broker) is served.
+//   The goal of 60 MB is met with the page open and the lane on one thread (run alone, the
+//   memory benchmark gives 53.7 / 56.3 / 56.3 MB). A send while a page is open and a preview
+//   holds the lane starts a second lane thread with its own fonts, which ends 10 s later:
+//   66-70 MB meanwhile (the figure just after the page, when the live-view benchmark's sends
+//   ran less than 10 s before).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTcpServer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "agent/console_http.h"
+#include "agent/render_lane.h"
 #include "cardsim/card_sim_host.h"
 #include "render/headless.h"
 #include "support/temp_dir.h"
@@ -85,6 +108,10 @@ class Fleet {
         process_.waitForStarted(10000);
         for (auto& card : cards_)
             ready_ = card->WaitTransfers(1) && ready_;
+        // As a page sees it: every sign's state says its send is done.
+        test::HttpClient http(port_);
+        for (int waited = 0; ready_ && !AllSent(http) && waited < 60000; waited += 100)
+            QThread::msleep(100);
         rssBeforePageKb_ = RssKb();
     }
     long rssBeforePageKb() const { return rssBeforePageKb_; }
@@ -107,6 +134,15 @@ class Fleet {
     }
 
   private:
+    static bool AllSent(test::HttpClient& http) {
+        const QJsonArray signs = http.Get(QStringLiteral("/api/signs")).json()["signs"].toArray();
+        if (signs.size() != kSigns)
+            return false;
+        return std::all_of(signs.begin(), signs.end(), [](const QJsonValue& sign) {
+            return sign["state"]["last_send"]["result"] == "sent";
+        });
+    }
+
     test::TempDir state_;
     int port_;
     std::vector<std::unique_ptr<Card>> cards_;
@@ -214,14 +250,58 @@ void BM_LiveViewAfterSend(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveViewAfterSend)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Resident memory with the console on, 50 signs, after the page was loaded.
+// Resident memory with the console on and 50 signs: just after every card took its project
+// (before_page), with a page open (its event stream) just after it loaded everything
+// (rss: the render lane may still hold extra threads, each with its own fonts), and the same
+// page open once the lane's extra threads ended (settled).
 void BM_ConsoleMemory50(benchmark::State& state) {
     Fleet& fleet = SharedFleet();
-    long rss = 0;
-    for (auto _ : state)
+    if (!fleet.ready()) {
+        state.SkipWithError("the cards did not all get their project");
+        return;
+    }
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> events(network.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/events").arg(fleet.port())))));
+    QStringList paths = {"/", "/console.js", "/console.css", "/api/console", "/api/signs"};
+    for (int i = 0; i < kSigns; ++i)
+        paths << QStringLiteral("/api/signs/s%1/screen.png").arg(i)
+              << QStringLiteral("/api/signs/s%1/preview.json").arg(i)
+              << QStringLiteral("/api/signs/s%1/preview.png").arg(i);
+    long rss = 0, settled = 0;
+    for (auto _ : state) {
+        // Until every preview is made, as the page asks again for those still being made.
+        for (int round = 0; round < 120; ++round) {
+            int later = 0;
+            QEventLoop loop;
+            int open = static_cast<int>(paths.size());
+            for (const QString& path : paths) {
+                QNetworkReply* reply = network.get(QNetworkRequest(
+                    QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(fleet.port()).arg(path))));
+                QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+                    later +=
+                        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 503;
+                    reply->deleteLater();
+                    if (--open == 0)
+                        loop.quit();
+                });
+            }
+            loop.exec();
+            if (later == 0)
+                break;
+            QThread::sleep(1);
+        }
         rss = fleet.RssKb();
-    state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+        QEventLoop wait;
+        QTimer::singleShot(
+            std::chrono::milliseconds(agent::RenderLane::kIdleRetire) + std::chrono::seconds(3),
+            &wait, &QEventLoop::quit);
+        wait.exec();
+        settled = fleet.RssKb();
+    }
     state.counters["before_page_MB"] = static_cast<double>(fleet.rssBeforePageKb()) / 1024.0;
+    state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["settled_MB"] = static_cast<double>(settled) / 1024.0;
 }
 BENCHMARK(BM_ConsoleMemory50)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@ const TEXTS = {
     schedule: '定时计划', addEntry: '添加一项', saveSchedule: '保存计划', resetSchedule: '恢复配置的计划',
     fields: '实时字段', fieldName: '字段名', fieldValue: '值', set: '设置',
     entryName: '名称', from: '从', to: '到', priority: '优先级', removeEntry: '删除此项',
+    startDate: '起始日期', endDate: '结束日期',
     entry: '第 {n} 项', days: '星期', yes: '在线', no: '离线', unknown: '未知', none: '无',
     queued: '{sign}：已排队', refused: '{sign}：被拒绝：{reason}', nothingShown: '尚未发送',
     showing: '正在显示：{text}', liveView: '{sign} 的实时画面',
@@ -27,6 +28,7 @@ const TEXTS = {
     schedule: 'Schedule', addEntry: 'Add entry', saveSchedule: 'Save schedule', resetSchedule: 'Back to configured schedule',
     fields: 'Live fields', fieldName: 'Field name', fieldValue: 'Value', set: 'Set',
     entryName: 'Name', from: 'From', to: 'To', priority: 'Priority', removeEntry: 'Remove entry',
+    startDate: 'First day', endDate: 'Last day',
     entry: 'Entry {n}', days: 'Days', yes: 'online', no: 'offline', unknown: 'unknown', none: 'none',
     queued: '{sign}: queued', refused: '{sign}: refused: {reason}', nothingShown: 'nothing sent yet',
     showing: 'Showing: {text}', liveView: 'Live view of {sign}',
@@ -115,11 +117,11 @@ function addEntry(card, entry = {}) {
   node.querySelector('.e-from').value = entry.from ?? '';
   node.querySelector('.e-to').value = entry.to ?? '';
   node.querySelector('.e-text').value = entry.text ?? '';
+  node.querySelector('.e-start').value = entry.start_date ?? '';
+  node.querySelector('.e-end').value = entry.end_date ?? '';
   node.querySelector('.e-priority').value = entry.priority ?? 0;
-  // Kept as they came, so that saving the schedule again loses nothing the form has no field for.
+  // Kept as it came, so that saving the schedule again loses nothing the form has no field for.
   if (entry.project) node.dataset.project = entry.project;
-  if (entry.start_date) node.dataset.startDate = entry.start_date;
-  if (entry.end_date) node.dataset.endDate = entry.end_date;
   node.querySelector('.remove-entry').addEventListener('click', () => {
     node.remove();
     numberEntries(card);
@@ -151,8 +153,10 @@ function scheduleOf(card) {
     if (from || to) { entry.from = from; entry.to = to; }
     if (text) entry.text = text;
     if (node.dataset.project) entry.project = node.dataset.project;
-    if (node.dataset.startDate) entry.start_date = node.dataset.startDate;
-    if (node.dataset.endDate) entry.end_date = node.dataset.endDate;
+    const first = node.querySelector('.e-start').value;
+    const last = node.querySelector('.e-end').value;
+    if (first) entry.start_date = first;
+    if (last) entry.end_date = last;
     entries.push(entry);
   }
   return { entries };

@@ -149,7 +149,9 @@ bool Agent::Start(QString* why) {
         sign.shows = std::make_unique<SignShows>(*worker, ConfiguredSchedule(config, *worker));
         if (remember)
             sign.keptPath = KeptShowPath(stateDir, config.name);
-        if (session_) {
+        // The picture goes on the broker and to the console's live view; it is drawn on the
+        // lane that compiled the show, as the card took it, for the card's own model.
+        if (session_ || !config_.http.listen.isEmpty()) {
             sign.worker->SetPictureMaker([this](const std::string& xml, int cardType) {
                 QByteArray png;
                 renderLane_.Run([&] { png = RenderShowPngFor(xml, cardType); });
@@ -464,6 +466,12 @@ QStringList Agent::SignNames() const {
 std::string Agent::ShownXml(const QString& signName) const {
     const Sign* sign = FindSign(signName);
     return sign ? sign->worker->ShownXml() : std::string();
+}
+
+QByteArray Agent::PictureOf(const QString& signName, quint64* serial) const {
+    const Sign* sign = FindSign(signName);
+    *serial = 0;
+    return sign ? sign->worker->Picture(serial) : QByteArray();
 }
 
 Schedule Agent::ScheduleOf(const QString& signName) const {

@@ -67,6 +67,11 @@ class Agent : public QObject {
     // card (empty before any send) and the schedule it runs. Agent's thread.
     std::string ShownXml(const QString& signName) const;
     Schedule ScheduleOf(const QString& signName) const;
+    // The picture (PNG) of the page the sign's card shows, drawn for its model after each show
+    // it took, with a serial that changes with it (0: nothing shown yet; an empty picture
+    // then means the show could not be drawn). Made when there is a broker or a console.
+    // Agent's thread.
+    QByteArray PictureOf(const QString& signName, quint64* serial) const;
     // Runs `work` on the lane that compiles the signs' shows and returns when it is done, so
     // whatever else draws shows (the console's pictures) loads the fonts there, not once more
     // on a thread of its own. Any thread, until Shutdown().

@@ -1,4 +1,5 @@
 // ledsign-agent: takes orders for LED signs from an MQTT broker and reports their state.
+#include <malloc.h>
 #include <mosquitto.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,7 +84,14 @@ void CheckFiles(const QString& file, const AgentConfig& config, QStringList& err
 
 }  // namespace
 
+// glibc gives threads that allocate heaps of their own, up to eight a core; with a thread a
+// sign and the render lane's, what one thread frees stays in its heap. With 50 signs and the
+// console the heaps held 58 MB with glibc's default and 22 MB with one heap; the signs' threads
+// mostly wait on their lines, so two heaps cost no throughput.
+constexpr int kMallocArenas = 2;
+
 int main(int argc, char** argv) {
+    mallopt(M_ARENA_MAX, kMallocArenas);
     std::signal(SIGPIPE, SIG_IGN);
     // Fonts and images need a GUI application, but never a display.
     ledsign::PrepareHeadlessGui();

@@ -1,5 +1,7 @@
 #include "render_lane.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 namespace ledsign::agent {
@@ -49,11 +51,26 @@ void RenderLane::ReapFinished() {
             threads_.erase(it);
         }
     }
+    // The ended thread's fonts and pictures were freed into the heap: hand it back.
+    if (!retired_.empty())
+        malloc_trim(0);
     retired_.clear();
+}
+
+bool RenderLane::AllHeldLong() const {
+    if (idle_ > 0 || running_.size() < threads_.size() - retired_.size())
+        return false;
+    // A thread's first work is slow as it loads the fonts: counted as long only later, or
+    // every thread would start at once when all signs compile at start.
+    const Clock::time_point now = Clock::now();
+    return std::all_of(running_.begin(), running_.end(), [now](const Running& work) {
+        return work.began <= now - (work.first ? kSpareAfterFirst : kSpareAfter);
+    });
 }
 
 void RenderLane::Serve(bool permanent) {
     onLaneThread = true;
+    bool first = true;
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto ready = [this] { return closing_ || !queue_.empty(); };
@@ -68,10 +85,15 @@ void RenderLane::Serve(bool permanent) {
             return;
         Task* task = queue_.front();
         queue_.pop_front();
+        task->started = true;
         --idle_;
+        const Running work{Clock::now(), first};
+        first = false;
+        running_.push_back(work);
         lock.unlock();
         (*task->work)();
         lock.lock();
+        running_.erase(std::find(running_.begin(), running_.end(), work));
         task->done = true;
         ++idle_;
         finished_.notify_all();
@@ -87,11 +109,14 @@ void RenderLane::Run(const std::function<void()>& work) {
     std::unique_lock lock(mutex_);
     ReapFinished();
     queue_.push_back(&task);
-    if (idle_ < static_cast<int>(queue_.size()) &&
-        static_cast<int>(threads_.size()) < kMaxThreads) {
-        StartThread();
-    }
     wake_.notify_one();
+    while (!finished_.wait_for(lock, kSpareAfter, [&task] { return task.started; })) {
+        ReapFinished();
+        if (AllHeldLong() && static_cast<int>(threads_.size()) < kMaxThreads) {
+            StartThread();
+            wake_.notify_one();
+        }
+    }
     finished_.wait(lock, [&task] { return task.done; });
 }
 

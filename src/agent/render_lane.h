@@ -5,8 +5,12 @@
 //
 // A few threads, not one: a sign whose show takes long to compile (many large pictures) holds
 // one of them, and another sign's work goes to the next idle one, so it never waits behind
-// it. A thread is started only when every running one is busy, at most kMaxThreads; those
-// beyond the first end after kIdleRetire without work, so a quiet agent keeps one.
+// it. A thread is started only for work that waits while every running thread has been held
+// by one work for kSpareAfter (for kSpareAfterFirst when it is the thread's first, which loads
+// the fonts), at most kMaxThreads: a burst of short compiles (every sign at start) stays on the
+// threads there are, since each thread loads the fonts again (some 20 MB with three CJK faces) and
+// keeps its own heap. Those beyond the first end after kIdleRetire without work, so a quiet agent
+// keeps one.
 
 #include <QThread>
 #include <chrono>
@@ -22,7 +26,9 @@ namespace ledsign::agent {
 class RenderLane {
   public:
     static constexpr int kMaxThreads = 4;
-    static constexpr std::chrono::seconds kIdleRetire{30};
+    static constexpr std::chrono::seconds kIdleRetire{10};
+    static constexpr std::chrono::milliseconds kSpareAfter{200};
+    static constexpr std::chrono::milliseconds kSpareAfterFirst{500};
 
     RenderLane();
     ~RenderLane();  // after every caller of Run() has returned
@@ -38,14 +44,19 @@ class RenderLane {
     int Threads() const;
 
   private:
+    using Clock = std::chrono::steady_clock;
     struct Task {
         const std::function<void()>* work = nullptr;
+        bool started = false;
         bool done = false;
     };
 
     void StartThread();  // mutex_ held
     void Serve(bool permanent);
     void ReapFinished();  // mutex_ held
+    // Every thread is held by one work begun kSpareAfter (first: kSpareAfterFirst) ago or
+    // earlier. mutex_ held.
+    bool AllHeldLong() const;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;      // a task queued, or the lane closing
@@ -53,6 +64,12 @@ class RenderLane {
     std::deque<Task*> queue_;
     std::vector<std::unique_ptr<QThread>> threads_;
     std::vector<QThread*> retired_;  // ended on their own, to be joined and freed
+    struct Running {
+        Clock::time_point began;
+        bool first = false;  // the thread's first work
+        friend bool operator==(const Running&, const Running&) = default;
+    };
+    std::vector<Running> running_;
     int idle_ = 0;
     bool closing_ = false;
 };

@@ -17,7 +17,6 @@
 #include <QWebSocket>
 
 #include "agent/agent_log.h"
-#include "agent/live_view.h"
 #include "i18n/interface_language.h"
 #include "render/enter_mode.h"
 #include "schedule_json.h"
@@ -457,26 +456,32 @@ ConsoleServer::Reply ConsoleServer::OrderReply(const QString& sign, Verb verb,
 }
 
 ConsoleServer::Reply ConsoleServer::Picture(const QString& sign) {
-    const std::string xml = agent_.ShownXml(sign);
-    if (xml.empty())
+    // Drawn by the sign's worker after each show its card took, for the card's own model: the
+    // agent's thread never waits here for a drawing.
+    quint64 serial = 0;
+    const QByteArray png = agent_.PictureOf(sign, &serial);
+    if (serial == 0 && !agent_.ShownXml(sign).empty()) {
+        // The card has just taken its first show; the worker is drawing it.
+        Reply reply{
+            503,
+            {},
+            JsonBody({{QStringLiteral("error"), QStringLiteral("the picture is being made")}}),
+            {}};
+        reply.headers.emplaceBack("Retry-After", "1");
+        return reply;
+    }
+    if (serial == 0)
         return {404,
                 {},
                 JsonBody({{QStringLiteral("error"),
                            QStringLiteral("nothing was sent to this sign yet")}}),
                 {}};
-    Shown& shown = pictures_[sign];
-    if (shown.png.isEmpty() || shown.xml != xml) {
-        QByteArray png;
-        agent_.RunOnRenderLane([&] { png = agent::RenderShowPng(xml); });
-        shown.png = std::move(png);
-        shown.xml = shown.png.isEmpty() ? std::string() : xml;
-    }
-    if (shown.png.isEmpty())
+    if (png.isEmpty())
         return {500,
                 {},
                 JsonBody({{QStringLiteral("error"), QStringLiteral("the show cannot be drawn")}}),
                 {}};
-    return {200, "image/png", shown.png, {}};
+    return {200, "image/png", png, {}};
 }
 
 ConsoleServer::Reply ConsoleServer::Animation(const QString& sign, bool strip) {
@@ -547,6 +552,13 @@ void ConsoleServer::Prepare(const QString& sign) {
     });
 }
 
+bool ConsoleServer::HasWatchers() {
+    std::erase_if(events_, [](const QPointer<QTcpSocket>& socket) {
+        return !socket || socket->state() != QAbstractSocket::ConnectedState;
+    });
+    return !events_.empty();
+}
+
 void ConsoleServer::OpenEvents(QTcpSocket* socket) {
     events_.push_back(socket);
 }
@@ -555,9 +567,7 @@ void ConsoleServer::OpenEvents(QTcpSocket* socket) {
 void ConsoleServer::SendEvent(const QByteArray& event, const QByteArray& data) {
     const QByteArray message = event.isEmpty() ? QByteArray(": alive\n\n")
                                                : "event: " + event + "\ndata: " + data + "\n\n";
-    std::erase_if(events_, [](const QPointer<QTcpSocket>& socket) {
-        return !socket || socket->state() != QAbstractSocket::ConnectedState;
-    });
+    HasWatchers();
     for (const QPointer<QTcpSocket>& socket : events_)
         socket->write(message);
 }
@@ -567,7 +577,9 @@ void ConsoleServer::OnStateChanged(const QString& sign, const QByteArray& state)
         SendEvent("gone", JsonBody({{QStringLiteral("name"), sign}}));
         return;
     }
-    if (agent_.SignNames().contains(sign))
+    // Played ahead only while a page is open: with nobody watching, fifty signs would each
+    // be played for half a minute of show at every change, for nothing.
+    if (agent_.SignNames().contains(sign) && HasWatchers())
         Prepare(sign);
     QJsonObject event{{QStringLiteral("name"), sign},
                       {QStringLiteral("state"), QJsonDocument::fromJson(state).object()}};

@@ -7,7 +7,8 @@
 //   GET  /api/openapi.json              the API's description
 //   GET  /api/signs                     every sign with its state
 //   GET  /api/signs/{name}              one sign
-//   GET  /api/signs/{name}/screen.png   the page the card shows now
+//   GET  /api/signs/{name}/screen.png   the page the card shows now, drawn by the sign's
+//                                       worker after each show (503 while the first is)
 //   GET  /api/signs/{name}/preview.json the show played as the preview plays it: frame size
 //                                       and durations; preview.png holds the frames (503
 //                                       while it is being made: ask again after a second)
@@ -78,6 +79,8 @@ class ConsoleServer : public QAbstractHttpServer {
     Reply Picture(const QString& sign);
     QJsonObject SignJson(const QString& name) const;
     void OpenEvents(QTcpSocket* socket);
+    // A page is following the events; forgets the streams that ended.
+    bool HasWatchers();
     void SendEvent(const QByteArray& event, const QByteArray& data);
     void OnStateChanged(const QString& sign, const QByteArray& state);
 
@@ -90,10 +93,6 @@ class ConsoleServer : public QAbstractHttpServer {
     bool tls_ = false;
     QString host_;
     std::vector<QPointer<QTcpSocket>> events_;
-    struct Shown {
-        std::string xml;
-        QByteArray png;
-    };
     struct Played {
         std::string xml;
         ShowAnimation animation;
@@ -107,7 +106,6 @@ class ConsoleServer : public QAbstractHttpServer {
     QThread animator_;
     QObject* animatorContext_ = nullptr;  // lives on animator_
     QHash<QString, Played> animations_;   // the last show played of each sign
-    QHash<QString, Shown> pictures_;      // the last picture made of each sign's show
 };
 
 }  // namespace ledsign::console

@@ -11,6 +11,45 @@
 
 namespace ledsign::console {
 
+namespace {
+
+QImage ColourStrip(const std::vector<QImage>& frames) {
+    const int height = frames.front().height();
+    QImage strip(frames.front().width(), height * static_cast<int>(frames.size()),
+                 QImage::Format_RGB32);
+    QPainter painter(&strip);
+    for (size_t i = 0; i < frames.size(); ++i)
+        painter.drawImage(0, height * static_cast<int>(i), frames[i]);
+    return strip;
+}
+
+// frames: Indexed8, each with its colour table; toPalette maps its indices into palette,
+// which has two colours at most.
+QImage MonoStrip(const std::vector<QImage>& frames,
+                 const std::vector<std::vector<uchar>>& toPalette, QList<QRgb> palette) {
+    const int width = frames.front().width();
+    const int height = frames.front().height();
+    QImage strip(width, height * static_cast<int>(frames.size()), QImage::Format_Mono);
+    while (palette.size() < 2)
+        palette.append(qRgb(0, 0, 0));
+    strip.setColorTable(palette);
+    strip.fill(0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::vector<uchar>& map = toPalette[i];
+        for (int y = 0; y < height; ++y) {
+            const uchar* from = frames[i].constScanLine(y);
+            uchar* to = strip.scanLine(static_cast<int>(i) * height + y);
+            for (int x = 0; x < width; ++x) {
+                if (from[x] < map.size() && map[from[x]] == 1)
+                    to[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+            }
+        }
+    }
+    return strip;
+}
+
+}  // namespace
+
 ShowAnimation AnimateShow(const std::string& projectXml) {
     ShowAnimation animation;
     ProjectModel project;
@@ -27,6 +66,10 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
     // The LED area of the view: the yellow frame around it is the editor's, not the sign's.
     const QRect led(3, 3, width, height);
     std::vector<QImage> frames;
+    // The colours of every frame: a sign's dots are lit or dark, so the strip takes a bit a
+    // dot while it is made and as PNG, not four bytes.
+    QList<QRgb> palette;
+    std::vector<std::vector<uchar>> toPalette;  // a frame's colour index → palette's
     // Large screens keep fewer frames, so that one strip stays a few megabytes.
     const int maxFrames =
         std::max(1, std::min(kMaxAnimationFrames, kMaxAnimationDots / (width * height)));
@@ -42,6 +85,16 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
                 animation.durationsMs.back() += phase.durationMs;
                 continue;
             }
+            std::vector<uchar> map;
+            for (QRgb colour : frame.colorTable()) {
+                qsizetype at = palette.indexOf(colour);
+                if (at < 0) {
+                    at = palette.size();
+                    palette.append(colour);
+                }
+                map.push_back(static_cast<uchar>(std::min<qsizetype>(at, 2)));
+            }
+            toPalette.push_back(std::move(map));
             frames.push_back(frame);
             animation.durationsMs.push_back(phase.durationMs);
         }
@@ -50,12 +103,8 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
     }
     if (frames.empty())
         return animation;
-    QImage strip(width, height * static_cast<int>(frames.size()), QImage::Format_RGB32);
-    {
-        QPainter painter(&strip);
-        for (size_t i = 0; i < frames.size(); ++i)
-            painter.drawImage(0, height * static_cast<int>(i), frames[i]);
-    }
+    const QImage strip =
+        palette.size() <= 2 ? MonoStrip(frames, toPalette, palette) : ColourStrip(frames);
     frames.clear();
     QBuffer buffer(&animation.strip);
     buffer.open(QIODevice::WriteOnly);
@@ -63,6 +112,7 @@ ShowAnimation AnimateShow(const std::string& projectXml) {
         animation.durationsMs.clear();
         return animation;
     }
+    animation.strip.squeeze();  // kept for as long as the show is on: no room to grow
     animation.width = width;
     animation.height = height;
     return animation;

@@ -7,6 +7,7 @@
 
 #include "console/show_animation.h"
 #include "model/project_file.h"
+#include "render/preview_player.h"
 
 namespace ledsign::console {
 namespace {
@@ -38,6 +39,34 @@ TEST(ConsoleAnimation, MovingShow_ManyFramesInOneStrip_TimedInTicks) {
         const QRect a(0, animation.height * (i - 1), animation.width, animation.height);
         const QRect b(0, animation.height * i, animation.width, animation.height);
         EXPECT_NE(strip.copy(a), strip.copy(b)) << "frame " << i;
+    }
+}
+
+// A sign's dots are lit or dark: the strip keeps a bit a dot, and every dot of a frame must
+// come back as the preview drew it.
+TEST(ConsoleAnimation, StripFrames_AreThePreviewsDotForDot) {
+    for (const char* name : {"single_line.pro", "effects.pro", "multi_line.pro"}) {
+        SCOPED_TRACE(name);
+        const std::string xml = Example(name);
+        const ShowAnimation animation = AnimateShow(xml);
+        ASSERT_FALSE(animation.empty());
+        const QImage stored = QImage::fromData(animation.strip, "PNG");
+        EXPECT_EQ(stored.format(), QImage::Format_Mono);  // a light and dark
+        const QImage strip = stored.convertToFormat(QImage::Format_RGB32);
+        ProjectModel project;
+        ASSERT_TRUE(LoadProjectFromBytes(xml, project));
+        const QDateTime start = QDateTime::currentDateTime();
+        PreviewPlayer player(project, [&] { return start; });
+        player.StartPreview();
+        const PreviewPaint paint = player.Paint();
+        ASSERT_FALSE(paint.phases.empty());
+        const QRect led(3, 3, animation.width, animation.height);
+        const QImage first =
+            paint.phases.front()
+                .image.copy(led)
+                .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(strip.copy(0, 0, animation.width, animation.height), first);
     }
 }
 

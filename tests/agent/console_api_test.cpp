@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
@@ -134,6 +135,45 @@ TEST_F(ConsoleApiTest, TextOrder_ReachesOnlyItsCard_LiveViewIsWhatTheCardShows) 
     const QImage second = LiveView(QStringLiteral("hall"));
     EXPECT_NE(second, first);
     EXPECT_EQ(second, CardPicture(hall));
+}
+
+// Screens wider than the default model takes: the live view must be drawn for the sign's own
+// card, not refused (or laid out) as the default card would.
+TEST_F(ConsoleApiTest, SignOfAnotherCardModel_LiveViewIsDrawnForItsOwnCard) {
+    struct Case {
+        const char* name;
+        const char* card;
+        int width;  // beyond KV-S1's 512 dots
+    };
+    const Case cases[] = {{"wide", "KV-S2", 768}, {"widest", "KV-S3", 1024}};
+    QFile example(QStringLiteral(LEDSIGN_EXAMPLES_DIR "/single_line.pro"));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    const QByteArray document = example.readAll();
+    ASSERT_TRUE(document.contains(R"(Width="256")"));
+    std::vector<std::unique_ptr<SimCard>> cards;
+    QStringList signs;
+    for (const Case& c : cases) {
+        const QString path = home_.Path(QStringLiteral("%1.pro").arg(c.name));
+        QFile project(path);
+        ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+        project.write(QByteArray(document).replace(
+            R"(Width="256")", QByteArray(R"(Width=")") + QByteArray::number(c.width) + '"'));
+        project.close();
+        cards.push_back(std::make_unique<SimCard>());
+        signs << QStringLiteral("%1=%2,card=%3,project=%4")
+                     .arg(c.name, QString::fromStdString(cards.back()->device()), c.card, path);
+    }
+    Start(signs);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].card);
+        const QString name = QString::fromLatin1(cases[i].name);
+        ASSERT_TRUE(WaitState(name, Settled))
+            << State(name)["last_send"].toObject()["reason"].toString().toStdString();
+        const QImage card = CardPicture(*cards[i]);
+        ASSERT_FALSE(card.isNull());
+        EXPECT_EQ(card.width(), cases[i].width * agent::LiveViewScale(cases[i].width));
+        EXPECT_EQ(LiveView(name), card);
+    }
 }
 
 TEST_F(ConsoleApiTest, TextEffect_ChangesHowTheShowPlays_PreviewFollows) {
@@ -538,6 +578,21 @@ TEST_F(ConsoleApiTest, OtherAgentsSigns_ListedAsRemote_OrderedThroughTheBroker) 
     EXPECT_EQ(Transfers(hall), 0);
     // Checked here as there, so a bad order is refused at once.
     EXPECT_EQ(http_.Post("/api/signs/yard/notice", R"({"seconds": 5})").status, 422);
+    // A schedule through the broker: its next switch comes back in the state its agent
+    // publishes; the entries themselves stay with that agent.
+    ASSERT_EQ(
+        http_
+            .Put(
+                "/api/signs/yard/schedule",
+                R"({"entries": [{"name": "day", "days": ["mon","tue","wed","thu","fri","sat","sun"], "from": "00:00", "to": "23:59", "text": "all day"}]})")
+            .status,
+        202);
+    ASSERT_TRUE(WaitState(QStringLiteral("yard"), [](const QJsonObject& s) {
+        return s["schedule"]["next_switch"].isString() && s["schedule"]["active"] == "day";
+    })) << QJsonDocument(State(QStringLiteral("yard"))).toJson().toStdString();
+    const HttpReply schedule = http_.Get("/api/signs/yard/schedule");
+    EXPECT_EQ(schedule.status, 404);
+    EXPECT_TRUE(schedule.error().contains(QStringLiteral("its own agent")));
     EXPECT_TRUE(agent_.Log().contains(
         QStringLiteral("sign yard: text from http loopback (127.0.0.1), through the broker")));
 }

@@ -85,6 +85,25 @@ TEST(RenderLaneTest, WorkFromManyThreads_RunsOnFewLaneThreadsAndAllIsDone) {
     EXPECT_EQ(ranOnCaller, 0);
 }
 
+// Every sign compiling at once at start: short works, each thread would load the fonts again.
+TEST(RenderLaneTest, BurstOfShortWork_StaysOnOneThread) {
+    RenderLane lane;
+    std::atomic<int> done{0};
+    std::vector<std::thread> signs;
+    for (int i = 0; i < 50; ++i) {
+        signs.emplace_back([&] {
+            for (int k = 0; k < 4; ++k) {
+                lane.Run([] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+                ++done;
+            }
+        });
+    }
+    for (std::thread& sign : signs)
+        sign.join();
+    EXPECT_EQ(done, 50 * 4);
+    EXPECT_EQ(lane.Threads(), 1);
+}
+
 TEST(RenderLaneTest, LongWorkOfOneSign_DoesNotHoldUpAnotherSign) {
     RenderLane lane;
     Gate heavy;
