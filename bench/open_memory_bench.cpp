@@ -8,8 +8,9 @@
 // well under 1 KB kept per open.
 //
 // Figures (Release, per open, 300 opens after 50 to warm up; heap from mallinfo2 after
-// malloc_trim). Offscreen, every pair and either style: about 1 KB of heap and resident; the
-// offscreen platform shares its icons' pixmaps, so the growth below does not show here.
+// malloc_trim). Offscreen, heap / resident: Qt's style 4.1 KB / 4.0 KB (bare pair), 339 B /
+// 328 B (examples); the editor's style 175 B / 14 B and 221 B / 205 B. The offscreen platform
+// shares its icons' pixmaps, so most of the growth below does not show here.
 // The real editor under Xvfb, bench/open_memory_drive.sh (300 opens of the two examples,
 // resident size): 31 KB more at every open before (52.2 → 65.2 MB, still climbing), when each
 // 打开 made a new file dialog and every box and dialog new standard icons that Qt's pixmap cache
@@ -135,8 +136,10 @@ void BM_FileOpenKeepsNoMemory(benchmark::State& state) {
         if (modal != nullptr)
             modal->grab();  // drawn as the operator sees it, icons and all
         if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            // Typed, as the operator does (selectFile leaves a name box with the focus alone).
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            // Typed when selectFile left the name box alone (it does while the box has the focus).
+            files->selectFile(next);
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name != nullptr && files->selectedFiles().value(0) != next)
                 name->setText(next);
             static_cast<QDialog*>(files)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
