@@ -2,11 +2,20 @@
 // view shows it (goal: under 200 ms), compiling a show of picture pages (goal: linear in
 // the pages), and projects of 4000 × 4000 pictures (legal one by one): 300 of them (goal:
 // under a second; they pass the project's bound together and are refused before any is
-// decoded), and six, the most that is compiled, decoded afresh and from the cache.
+// decoded), and six, the most that is compiled, decoded afresh and from the cache. What one
+// such picture costs to decode, and to make into dots, shows why 300 are refused.
 //
-// Figures (a Debug build, 2 cores shared with other builds, load 9-12): 300 one-bit pictures
-// refused in 0.74 s (0.42 s CPU; an earlier build decoded them all, 168 s); six grey
-// pictures 3.4 s decoded afresh (0.8 s CPU), 0.14 s from the cache.
+// Figures (Release, `bench` preset, 2 cores shared with two other builds, load 4-6; wall
+// time, CPU time in brackets):
+// - 300 one-bit pictures refused in 35 ms (34 ms); an earlier build decoded them all, 168 s.
+// - Six grey pictures compiled in 1.46 s (0.88 s) decoded afresh, 4 ms from the cache.
+// - One one-bit 4000 × 4000 PNG decoded whole: 8.8 ms (4.1 ms); grey: 102 ms (50 ms). Asked at
+//   64 × 64 the PNG reader still decodes whole and then scales: 226 ms (102 ms).
+// - The 300 one-bit pictures only decoded, on two threads and nothing else: 0.76 s.
+// - One one-bit picture from its data to its 32 × 32 dots: 414 ms (184 ms), nearly all of it
+//   the whole picture made 32-bit and smoothly scaled; 300 of them would take about a minute
+//   of CPU. Even with that step made nearly free, decoding alone takes 0.76 s of the second
+//   here, so the bound stays: a compile of the 300 cannot honestly be promised under a second.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -16,6 +25,10 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "model/program_node.h"
 #include "model/project_model.h"
@@ -115,12 +128,12 @@ BENCHMARK(BM_CompilePicturePages)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// count different 4000 × 4000 pictures in one single-line area of a 128 × 32 sign, each shown
-// 32 dots high: one-bit (a few kilobytes each, as in a 3.6 MB project of 300) or grey (dearer
-// to decode).
-std::unique_ptr<ProjectModel> LargePictureProject(int count, QImage::Format format) {
-    std::string groups;
-    for (int i = 0; i < count; ++i) {
+// count different 4000 × 4000 pictures, each shown 32 dots high: one-bit (a few kilobytes
+// each, as in a 3.6 MB project of 300) or grey (dearer to decode). Made once per kind.
+const std::vector<RtfPicture>& LargePictures(int count, QImage::Format format) {
+    static std::map<std::pair<int, int>, std::vector<RtfPicture>> made;
+    std::vector<RtfPicture>& pictures = made[{count, static_cast<int>(format)}];
+    for (int i = static_cast<int>(pictures.size()); i < count; ++i) {
         QImage image(4000, 4000, QImage::Format_Grayscale8);
         image.fill(0);
         QPainter(&image).fillRect(QRect((i * 13) % 3000, (i * 7) % 3000, 1000, 1000),
@@ -135,8 +148,16 @@ std::unique_ptr<ProjectModel> LargePictureProject(int count, QImage::Format form
         image.save(&buffer, "PNG");
         picture.data = png.toStdString();
         picture.goalWidthTwips = picture.goalHeightTwips = 32 * kTwipsPerDot;
-        groups += WritePictureGroup(picture);
+        pictures.push_back(std::move(picture));
     }
+    return pictures;
+}
+
+// The pictures above in one single-line area of a 128 × 32 sign.
+std::unique_ptr<ProjectModel> LargePictureProject(int count, QImage::Format format) {
+    std::string groups;
+    for (const RtfPicture& picture : LargePictures(count, format))
+        groups += WritePictureGroup(picture);
     auto project = std::make_unique<ProjectModel>();
     project->screen.Width = 128;
     project->screen.Height = 32;
@@ -148,6 +169,58 @@ std::unique_ptr<ProjectModel> LargePictureProject(int count, QImage::Format form
         groups + "\\par\n}\n");
     return project;
 }
+
+QImage::Format LargeFormat(const benchmark::State& state) {
+    return state.range(0) == 0 ? QImage::Format_Mono : QImage::Format_Grayscale8;
+}
+
+// One 4000 × 4000 PNG (range(0): 0 one-bit, 1 grey) decoded whole, as every picture must be:
+// the PNG reader cannot shrink while it decodes.
+void BM_DecodeLargePng(benchmark::State& state) {
+    const RtfPicture& picture = LargePictures(1, LargeFormat(state)).front();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodePicture(picture).constBits());
+}
+BENCHMARK(BM_DecodeLargePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same asked of the reader at 64 × 64: Qt decodes whole and then scales, dearer still.
+void BM_DecodeLargePngScaled(benchmark::State& state) {
+    const RtfPicture& picture = LargePictures(1, LargeFormat(state)).front();
+    PictureStatus status;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodePicture(picture, &status, QSize(64, 64)).constBits());
+}
+BENCHMARK(BM_DecodeLargePngScaled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One picture from its data to its 32 × 32 dots, as a compile makes it (nothing cached).
+void BM_LargePngToDots(benchmark::State& state) {
+    const RtfPicture& picture = LargePictures(1, LargeFormat(state)).front();
+    for (auto _ : state) {
+        ClearPictureDotsCache();
+        benchmark::DoNotOptimize(CachedPictureDots(picture, QSize(0, 32)));
+    }
+}
+BENCHMARK(BM_LargePngToDots)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The floor under a compile of the 300 one-bit pictures: only their decoding, shared between
+// two threads (this machine's cores) with nothing else done.
+void BM_Decode300LargePngOnTwoThreads(benchmark::State& state) {
+    const std::vector<RtfPicture>& pictures = LargePictures(300, QImage::Format_Mono);
+    for (auto _ : state) {
+        std::atomic<size_t> next{0};
+        const auto decode = [&] {
+            for (size_t i = next++; i < pictures.size(); i = next++)
+                benchmark::DoNotOptimize(DecodePicture(pictures[i]).constBits());
+        };
+        std::thread other(decode);
+        decode();
+        other.join();
+    }
+}
+BENCHMARK(BM_Decode300LargePngOnTwoThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 void BM_Compile300LargePictures(benchmark::State& state) {
     const auto project = LargePictureProject(300, QImage::Format_Mono);

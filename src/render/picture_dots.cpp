@@ -249,6 +249,11 @@ class DotsCache {
         bytes_ = 0;
     }
 
+    size_t Count() {
+        const std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
+
   private:
     static constexpr size_t kMaxBytes = 16 * 1024 * 1024;
     static constexpr size_t kMaxEntries = 4096;  // keeps the linear search short
@@ -355,6 +360,10 @@ std::shared_ptr<const QImage> CachedPictureDots(const RtfPicture& picture, QSize
 
 void ClearPictureDotsCache() {
     DotsCache::Instance().Clear();
+}
+
+size_t CachedPictureDotsCount() {
+    return DotsCache::Instance().Count();
 }
 
 }  // namespace ledsign

@@ -51,5 +51,7 @@ std::shared_ptr<const QImage> CachedPictureDots(const RtfPicture& picture, QSize
 
 // Forgets every cached result (tests compare a decode with the cached one).
 void ClearPictureDotsCache();
+// How many results the cache holds (tests see whether anything was decoded).
+size_t CachedPictureDotsCount();
 
 }  // namespace ledsign

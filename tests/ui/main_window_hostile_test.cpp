@@ -11,6 +11,9 @@
 #include "main_window_fixture.h"
 #include "model/bounded_file.h"
 #include "model/text_area.h"
+#include "render/picture_dots.h"
+#include "render/picture_fixture.h"
+#include "render/picture_total.h"
 #include "render/project_values.h"
 #include "ui/common/command_ids.h"
 #include "ui/panels/screen_panel.h"
@@ -56,6 +59,49 @@ TEST_F(MainWindowTest, OpenHugeFile_IsCalledTooLargeNotDamaged) {
     EXPECT_EQ(prompter_.LastText(),
               QStringLiteral("项目文件太大，无法打开\n%1\n文件大于 32 MiB").arg(path));
     EXPECT_TRUE(w.untitled());
+}
+
+// Pictures, each legal, that together pass the project's bound: the screen view and the text
+// panel would decode them all on the UI thread. Opened, started with or used as a template,
+// the project is refused with the compile's refusal and the file named; nothing is decoded.
+TEST_F(MainWindowTest, PicturesOverTheProjectTotal_RefusedByEveryRoadIntoTheEditor) {
+    const int count = static_cast<int>(kMaxProjectPicturePixels / 16'000'000) + 1;
+    std::string groups;
+    for (int i = 0; i < count; ++i)
+        groups += WritePictureGroup(test::LargePicture(i));
+    ProjectModel heavy;
+    heavy.screen.Width = 128;
+    heavy.screen.Height = 32;
+    static_cast<CText*>(heavy.AddProgram()->CreateArea(kAreaSingleLine))
+        ->SetRichTextBytes(test::DocumentWithPicture("A", groups, "B"));
+    const QString path = PathIn("heavy.pro");
+    ASSERT_TRUE(SaveProject(heavy, path));
+    const QString refusal = CheckProjectPictures(heavy).message + QLatin1Char('\n') + path;
+    ASSERT_TRUE(refusal.startsWith(QStringLiteral("提示：项目中的 %1 张图片").arg(count)));
+
+    // At start-up as the last project: the default project instead.
+    ASSERT_TRUE(settings().WriteLastProject(path));
+    ClearPictureDotsCache();
+    CTavrelDlg& w = Start();
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(prompter_.LastText(), refusal);
+    EXPECT_EQ(w.project().programs().size(), 1u);
+
+    // 打开: the project shown stays.
+    prompter_.Clear();
+    prompter_.QueueFile(path);
+    w.RunCommand(kCmdOpen);
+    EXPECT_EQ(prompter_.LastText(), refusal);
+    EXPECT_TRUE(w.untitled());
+    EXPECT_EQ(w.project().programs().size(), 1u);
+
+    // As a template.
+    prompter_.Clear();
+    EXPECT_FALSE(w.StartFromTemplate(path));
+    EXPECT_EQ(prompter_.LastText(), refusal);
+
+    // Nothing was decoded on the way: a picture asked for now is decoded afresh.
+    EXPECT_EQ(CachedPictureDotsCount(), 0u);
 }
 
 // LED.ini replaced by a FIFO nobody writes or by a link to an endless device: the window

@@ -4,6 +4,7 @@
 
 #include "i18n/interface_language.h"
 #include "ui/common/icons.h"
+#include "ui/common/kept_icons_style.h"
 
 namespace ledsign {
 
@@ -18,6 +19,7 @@ void SetEditorIdentity() {
 void PrepareEditorApplication(QApplication& app, InterfaceLanguage language) {
     SetEditorIdentity();
     InstallInterfaceTranslations(app, language);
+    KeepStandardIcons();
 }
 
 }  // namespace ledsign

@@ -1,6 +1,7 @@
 #pragma once
 // What every editor process sets up once its QApplication exists: the interface's language
-// (the program's and Qt's own translations), the application's name and icon.
+// (the program's and Qt's own translations), the application's name and icon, a style that
+// makes its standard icons once (kept_icons_style.h).
 
 #include "i18n/interface_language.h"
 

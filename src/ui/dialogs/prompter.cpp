@@ -3,12 +3,21 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "ui/dialogs/font_dialog.h"
 
 namespace ledsign {
+
+WidgetPrompter::~WidgetPrompter() {
+    delete openDialog_.data();
+    delete saveDialog_.data();
+}
 
 void WidgetPrompter::Inform(QWidget* parent, const QString& text, const QString& caption) {
     QMessageBox::information(parent, caption, text);
@@ -63,38 +72,77 @@ Answer WidgetPrompter::AskChoiceOrCancel(QWidget* parent, const QString& text, c
 
 namespace {
 
+// The file list's header asks its model for a blank image at every paint, and Qt's pixmap
+// cache keeps a copy of each: the same blank icon every time instead.
+class KeptHeaderImage : public QIdentityProxyModel {
+  public:
+    explicit KeptHeaderImage(QObject* parent) : QIdentityProxyModel(parent) {}
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const QVariant data = QIdentityProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || data.typeId() != QMetaType::QImage)
+            return data;
+        const QImage image = data.value<QImage>();
+        if (blank_.isNull() || blank_.actualSize(image.size()) != image.size())
+            blank_ = QIcon(QPixmap::fromImage(image));
+        return blank_;
+    }
+
+  private:
+    mutable QIcon blank_;
+};
+
+// A kept dialog is set up afresh: nothing of its last use shows but the places it offers.
 void Prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
     dialog.setDirectory(spec.folder);
     dialog.setNameFilter(spec.filter);
-    if (!spec.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->clear();
     if (!spec.fileName.isEmpty())
         dialog.selectFile(spec.fileName);
-    if (!spec.places.isEmpty())
-        dialog.setSidebarUrls(dialog.sidebarUrls() + spec.places);
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QUrl& place : spec.places) {
+        if (!places.contains(place))
+            places.append(place);
+    }
+    dialog.setSidebarUrls(places);
+}
+
+// The file chosen, or none; the dialog goes with its parent if that closes meanwhile.
+QString ChosenFile(QFileDialog& dialog) {
+    const QPointer<QFileDialog> alive(&dialog);
+    if (dialog.exec() != QDialog::Accepted || alive == nullptr || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace
 
+QFileDialog& WidgetPrompter::KeptDialog(QPointer<QFileDialog>& kept, QWidget* parent) {
+    if (kept == nullptr) {
+        kept = new QFileDialog(parent);
+        kept->setProxyModel(new KeptHeaderImage(kept));
+    } else if (kept->parentWidget() != parent)
+        kept->setParent(parent, kept->windowFlags());
+    return *kept;
+}
+
 QString WidgetPrompter::OpenFileName(QWidget* parent, const FileDialogSpec& spec) {
-    QFileDialog dialog(parent);
+    QFileDialog& dialog = KeptDialog(openDialog_, parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     Prepare(dialog, spec);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog);
 }
 
 QString WidgetPrompter::SaveFileName(QWidget* parent, const FileDialogSpec& spec) {
-    QFileDialog dialog(parent);
+    QFileDialog& dialog = KeptDialog(saveDialog_, parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
     Prepare(dialog, spec);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return ChosenFile(dialog);
 }
 
 std::optional<QTextCharFormat> WidgetPrompter::ChooseFont(QWidget* parent,

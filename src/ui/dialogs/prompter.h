@@ -5,7 +5,9 @@
 // WidgetPrompter shows the real Qt dialogs; tests install a scripted one. UI thread only.
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTextCharFormat>
 #include <QUrl>
@@ -96,6 +98,11 @@ std::unique_ptr<QMessageBox> MakeTopMostNotice(QWidget* parent, const QString& t
 // The real dialogs.
 class WidgetPrompter : public Prompter {
   public:
+    WidgetPrompter() = default;
+    WidgetPrompter(const WidgetPrompter&) = delete;
+    WidgetPrompter& operator=(const WidgetPrompter&) = delete;
+    ~WidgetPrompter() override;
+
     void Inform(QWidget* parent, const QString& text, const QString& caption) override;
     void Warn(QWidget* parent, const QString& text, const QString& caption) override;
     Answer AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
@@ -110,6 +117,20 @@ class WidgetPrompter : public Prompter {
     void NotifyTopMost(QWidget* parent, const QString& text, const QString& caption) override;
     bool NotifyTopMostWithAction(QWidget* parent, const QString& text, const QString& caption,
                                  const QString& detail, const QString& action) override;
+
+    // The file dialog the last OpenFileName or SaveFileName showed (null before any, or once
+    // its parent is gone).
+    QFileDialog* openDialog() const { return openDialog_; }
+    QFileDialog* saveDialog() const { return saveDialog_; }
+
+  private:
+    // One file dialog for opening and one for saving, kept while their parent lives: a new
+    // QFileDialog makes its icons afresh, and Qt's pixmap cache keeps the scaled copies of
+    // each one's icons, about 30 KB more at every 打开.
+    static QFileDialog& KeptDialog(QPointer<QFileDialog>& kept, QWidget* parent);
+
+    QPointer<QFileDialog> openDialog_;
+    QPointer<QFileDialog> saveDialog_;
 };
 
 }  // namespace ledsign

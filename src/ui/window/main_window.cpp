@@ -25,6 +25,7 @@
 #include "model/card_model_change.h"
 #include "model/project_file.h"
 #include "render/card_ranges.h"
+#include "render/picture_total.h"
 #include "render/project_values.h"
 #include "ui/common/card_finding.h"
 #include "ui/common/card_task.h"
@@ -311,7 +312,8 @@ void CTavrelDlg::Initialise() {
     settings_.ReadScreenSettings(project_.screen);
     QString last = settings_.ReadLastProject();
     FileStamp stamp;
-    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_, &stamp)) {
+    if (last.isEmpty() || !QFileInfo(last).isFile() || !LoadProject(last, project_, &stamp) ||
+        !PicturesFitOrReport(project_, last)) {
         project_.MakeDefault();
         last.clear();
         stamp = {};
@@ -739,11 +741,19 @@ bool CTavrelDlg::LoadOrReport(const QString& path, ProjectModel& into, FileStamp
     return static_cast<bool>(loaded);
 }
 
+bool CTavrelDlg::PicturesFitOrReport(const ProjectModel& project, const QString& path) {
+    // The screen view and the text panel would decode them all on the UI thread, for minutes.
+    const CardLimitCheck pictures = CheckProjectPictures(project);
+    if (!pictures)
+        prompter_.Warn(this, pictures.message + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+    return static_cast<bool>(pictures);
+}
+
 bool CTavrelDlg::OpenProjectFile(const QString& path) {
     // A trial load first: a damaged file is reported before any question about the edits.
     ProjectModel trial;
     trial.screen = project_.screen;
-    if (!LoadOrReport(path, trial) || !MayReplaceProject())
+    if (!LoadOrReport(path, trial) || !PicturesFitOrReport(trial, path) || !MayReplaceProject())
         return false;
     // The load replaces the programs only when the whole file is good.
     FileStamp stamp;
@@ -760,7 +770,7 @@ bool CTavrelDlg::OpenProjectFile(const QString& path) {
 bool CTavrelDlg::StartFromTemplate(const QString& path) {
     ProjectModel trial;
     trial.screen = project_.screen;
-    if (!LoadOrReport(path, trial))
+    if (!LoadOrReport(path, trial) || !PicturesFitOrReport(trial, path))
         return false;
     const int width = trial.screen.Width;
     const int height = trial.screen.Height;

@@ -117,6 +117,9 @@ class CTavrelDlg : public QMainWindow, public EditorHost {
     // Loads path into `into`; a damaged file is reported and false returned. *read (if given)
     // gets the stamp of what was read.
     bool LoadOrReport(const QString& path, ProjectModel& into, FileStamp* read = nullptr);
+    // False (with the refusal the compile gives) for a project whose pictures together are
+    // too many pixels to decode: the editor never opens one.
+    bool PicturesFitOrReport(const ProjectModel& project, const QString& path);
     // Starts an untitled project from a template file, as 从模板新建 does when one is chosen:
     // the file is checked first, and a screen size other than the current one against the
     // card's range; then the project with unsaved changes asked about, and a new size written
