@@ -15,6 +15,8 @@
 // - a second sign's text while the first sign's show of six 4000 × 4000 pictures compiles
 //   (seconds): the text on its card 233 ms after its publish, before the show in every round
 //   (a Debug build, 2 shared cores). On one render thread the text waited for the whole show.
+//   Since the render lane waits 200 ms before it starts a second thread: 277 ms (Release,
+//   load 3 from a build beside it), still before the show in every round.
 // - text/set to the first byte on the line, median of 20: 20.4 ms (goal 25 ms; load average
 //   13 on the 2 cores while it ran).
 // - a 60 MB text/set to a group of 50 signs and to one sign (MQTT 5: the broker drops it, the
