@@ -35,7 +35,10 @@
 //   memory benchmark gives 53.7 / 56.3 / 56.3 MB). A send while a page is open and a preview
 //   holds the lane starts a second lane thread with its own fonts, which ends 10 s later:
 //   66-70 MB meanwhile (the figure just after the page, when the live-view benchmark's sends
-//   ran less than 10 s before).
+//   ran less than 10 s before). That second thread maps the same font files again, so those
+//   pages count twice in Rss but once in Pss: in three runs just after the page, Rss 55.6 /
+//   55.7 / 67.1 MB, Pss 44.3 / 44.4 / 46.0 MB, of which Anonymous (heaps and stacks)
+//   9.1 / 9.0 / 10.6 MB. Counted once a page, the agent stays under 60 MB throughout.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 
@@ -123,12 +126,17 @@ class Fleet {
     bool ready() const { return ready_; }
     int port() const { return port_; }
     Card& card(int i) { return *cards_[i]; }
-    long RssKb() const {
+    long RssKb() const { return RollupKb("Rss:"); }
+    // Font files mapped by several drawing threads count once a thread in Rss, once in Pss;
+    // Anonymous is the heap and stacks alone.
+    long PssKb() const { return RollupKb("Pss:"); }
+    long AnonymousKb() const { return RollupKb("Anonymous:"); }
+    long RollupKb(const QByteArray& field) const {
         QFile status(QStringLiteral("/proc/%1/smaps_rollup").arg(process_.processId()));
         status.open(QIODevice::ReadOnly);
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Rss:"))
-                return line.mid(4).trimmed().split(' ').front().toLong();
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').front().toLong();
         }
         return -1;
     }
@@ -268,7 +276,7 @@ void BM_ConsoleMemory50(benchmark::State& state) {
         paths << QStringLiteral("/api/signs/s%1/screen.png").arg(i)
               << QStringLiteral("/api/signs/s%1/preview.json").arg(i)
               << QStringLiteral("/api/signs/s%1/preview.png").arg(i);
-    long rss = 0, settled = 0;
+    long rss = 0, pss = 0, anonymous = 0, settled = 0;
     for (auto _ : state) {
         // Until every preview is made, as the page asks again for those still being made.
         for (int round = 0; round < 120; ++round) {
@@ -292,6 +300,8 @@ void BM_ConsoleMemory50(benchmark::State& state) {
             QThread::sleep(1);
         }
         rss = fleet.RssKb();
+        pss = fleet.PssKb();
+        anonymous = fleet.AnonymousKb();
         QEventLoop wait;
         QTimer::singleShot(
             std::chrono::milliseconds(agent::RenderLane::kIdleRetire) + std::chrono::seconds(3),
@@ -301,6 +311,8 @@ void BM_ConsoleMemory50(benchmark::State& state) {
     }
     state.counters["before_page_MB"] = static_cast<double>(fleet.rssBeforePageKb()) / 1024.0;
     state.counters["rss_MB"] = static_cast<double>(rss) / 1024.0;
+    state.counters["pss_MB"] = static_cast<double>(pss) / 1024.0;
+    state.counters["anonymous_MB"] = static_cast<double>(anonymous) / 1024.0;
     state.counters["settled_MB"] = static_cast<double>(settled) / 1024.0;
 }
 BENCHMARK(BM_ConsoleMemory50)->Iterations(1)->Unit(benchmark::kMillisecond);
