@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "agent_log.h"
 #include "schedule.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr int kQos = 1;
 constexpr int kLongestConnectDelayMs = 30000;
+// How long a stop waits for the broker to acknowledge what was last published.
+constexpr auto kLastPublishesWait = std::chrono::seconds(2);
 constexpr qint64 kSteadySessionMs = 60000;
 constexpr int kSessionTakenOver = 0x8E;
 // Where Debian keeps the system's certificate authorities, for TLS without a CA file.
@@ -209,13 +213,30 @@ void MqttSession::Reconnect(const QString& reason) {
 }
 
 void MqttSession::Stop() {
+    const bool wasConnected = connected_;
     running_ = false;
     connected_ = false;
     if (!looping_)
         return;
     looping_ = false;
+    // The last states and the offline status were just published; a disconnect sent before
+    // the broker took them (a full in-flight window on a loaded line) would lose them.
+    if (wasConnected)
+        WaitForAcknowledgements();
     mosquitto_disconnect(client_);
     mosquitto_loop_stop(client_, false);
+}
+
+void MqttSession::WaitForAcknowledgements() {
+    const auto until = std::chrono::steady_clock::now() + kLastPublishesWait;
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard lock(tlsMutex_);
+            if (pending_.isEmpty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void MqttSession::Subscribe(const QString& filter) {

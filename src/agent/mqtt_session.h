@@ -67,6 +67,8 @@ class MqttSession : public QObject {
     void Connect();
     // Stops the library's thread and connects again after the current pause. Own thread.
     void Reconnect(const QString& reason);
+    // Until every publish and subscription is acknowledged, for a few seconds at most.
+    void WaitForAcknowledgements();
     static void OnConnect(mosquitto*, void* self, int rc, int flags,
                           const struct mqtt5__property* props);
     static void OnDisconnect(mosquitto*, void* self, int rc, const struct mqtt5__property*);

@@ -85,7 +85,9 @@ TEST_F(AgentBrokerTest, TextPowerAndTimeReachTheCard_StateSaysWhatIsShown) {
         WaitState("hall", [](const QJsonObject& s) { return LastResult(s, "time", "sent"); }));
 
     EXPECT_EQ(agent_.Terminate(), 0);
-    EXPECT_TRUE(WaitState("hall", [](const QJsonObject& s) { return s["online"] == false; }));
+    EXPECT_TRUE(WaitState("hall", [](const QJsonObject& s) { return s["online"] == false; }))
+        << watcher_->Last("test/hall/state").toStdString() << "\n"
+        << agent_.Log().toStdString();
     EXPECT_EQ(watcher_->Last("test/agent/t1/status"), "offline");
     EXPECT_FALSE(agent_.Log().contains("<3>")) << agent_.Log().toStdString();
 }
